@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Font.h"
+
+#include <QString>
+
+class TIniFile;
+
+// Small helpers against the shell, the file system and INI files. They keep no state.
+
+constexpr int CSIDL_APPDATA = 26;
+constexpr int CSIDL_COMMON_APPDATA = 35;
+constexpr int SW_SHOWNORMAL = 1;
+
+// Moves a file or folder to the trash; true on success, never raises.
+bool DeleteToRecycleBin(const QString& path);
+
+// The text between the first start mark and the first end mark after it; '' when either is
+// missing or empty. Case is regarded.
+QString ParseBetween(const QString& source, const QString& startMark, const QString& endMark);
+
+// The application-data folder of that number, without a trailing separator; '' when unknown.
+QString GetSpecialFolderPath(int csidl);
+// Per-user and shared application-data folders, created when missing; the program's folder (with
+// its trailing separator) when there is none.
+QString GetUserDataFolder();
+QString GetCommonDataFolder();
+
+// A font as five keys: prefix + Name, CharSet, Color, Size, Style.
+void SaveFontToIni(TIniFile& ini, const QString& section, const QString& prefix, const TFont& font);
+// Each key read with the font's current value as its default.
+void LoadFontFromIni(const TIniFile& ini, const QString& section, const QString& prefix, TFont& font);
+
+// The program's version parts selected by the mask: 1 major, 2 minor, 4 release, 8 build, joined by ".".
+QString GetFileVersionText(quint8 mask);
+
+// Opens a file, folder or address with its default program, or starts a program with parameters.
+void LaunchFile(const QString& fileName, const QString& parameters, const QString& folder,
+                int showCommand = SW_SHOWNORMAL);
