@@ -4,14 +4,17 @@
 
 namespace shell {
 
-// Lowers the whole process to the idle scheduling priority (nice 19).
+// Lowers the whole process, every thread it has so far and every thread it starts later, to
+// the idle scheduling priority (nice 19).
 void SetIdlePriority();
 
-// Moves a file or folder, with everything in it, to the desktop's trash; false on failure.
+// Moves a file or folder, with everything in it, to the desktop's trash (any path length);
+// false on failure, and then nothing has moved.
 bool MoveToTrash(const QString& path);
 
 // Opens a file, folder or web address with the desktop's default program, or, with parameters,
-// starts the program `file` with those parameters (split as a shell would) in `folder`.
+// starts the program `file` with those parameters (split as a shell would, so a path with blanks
+// must be quoted) in `folder`. A relative file name is looked up in `folder` first.
 // Reports nothing: a launch that fails does nothing visible.
 void Launch(const QString& file, const QString& parameters = {}, const QString& folder = {});
 
@@ -20,5 +23,7 @@ QString AutostartEntryPath();
 // Writes the entry with the quoted program path as its Exec line; false on failure.
 bool WriteAutostartEntry(const QString& programPath);
 void RemoveAutostartEntry();
+// The Exec value that starts that program, quoted and escaped as desktop entries require.
+QString AutostartExecValue(const QString& programPath);
 
 } // namespace shell

@@ -1,0 +1,323 @@
+#include "Shell.h"
+
+#include "ChildProcess.h"
+#include "DataFolders.h"
+#include "ScopedEnv.h"
+#include "TestSupport.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Polls until the condition holds; started programs run on their own.
+template <typename Condition> bool WaitUntil(Condition condition, int timeoutMs = 20000) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+QString TrashFolder() {
+    return datafolders::UserDataHome() + "/Trash";
+}
+
+class MoveToTrash : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString Make(const QString& relative, const QByteArray& bytes) {
+        const QString path = dir.filePath(relative);
+        testsupport::WriteBytes(path, bytes);
+        return path;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(MoveToTrash, FileGoesToTheHomeTrashWithItsInfo) {
+    const QString path = Make("holiday-photo.jpg", "picture bytes");
+    ASSERT_TRUE(shell::MoveToTrash(path));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(testsupport::ReadBytes(TrashFolder() + "/files/holiday-photo.jpg"), "picture bytes");
+    const QString info =
+        QString::fromUtf8(testsupport::ReadBytes(TrashFolder() + "/info/holiday-photo.jpg.trashinfo"));
+    EXPECT_TRUE(info.startsWith("[Trash Info]")) << info.toStdString();
+    EXPECT_TRUE(info.contains("DeletionDate=")) << info.toStdString();
+    EXPECT_TRUE(info.contains("holiday-photo.jpg")) << info.toStdString();
+}
+
+TEST_F(MoveToTrash, FolderGoesWithEverythingInIt) {
+    Make("cache/a.jpg", "a");
+    Make("cache/sub/b.jpg", "b");
+    ASSERT_TRUE(shell::MoveToTrash(dir.filePath("cache") + "/"))
+        << "a trailing separator names the same folder";
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("cache")));
+    EXPECT_EQ(testsupport::ReadBytes(TrashFolder() + "/files/cache/a.jpg"), "a");
+    EXPECT_EQ(testsupport::ReadBytes(TrashFolder() + "/files/cache/sub/b.jpg"), "b");
+    EXPECT_TRUE(QFileInfo::exists(TrashFolder() + "/info/cache.trashinfo"));
+}
+
+TEST_F(MoveToTrash, SameNameTwiceKeepsBoth) {
+    ASSERT_TRUE(shell::MoveToTrash(Make("twice.txt", "first")));
+    ASSERT_TRUE(shell::MoveToTrash(Make("twice.txt", "second")));
+    QStringList contents;
+    for (const QString& name : QDir(TrashFolder() + "/files").entryList({"twice*"}, QDir::Files))
+        contents << QString::fromUtf8(testsupport::ReadBytes(TrashFolder() + "/files/" + name));
+    contents.sort();
+    EXPECT_EQ(contents, QStringList({"first", "second"}));
+}
+
+TEST_F(MoveToTrash, PathLongerThanAnyFixedBuffer) {
+    QString relative;
+    while (dir.filePath(relative).size() < 400)
+        relative += QString(40, QChar('d')) + "/";
+    const QString path = Make(relative + "deep.txt", "deep");
+    ASSERT_GT(path.size(), 400);
+    ASSERT_TRUE(shell::MoveToTrash(dir.filePath(relative.section('/', 0, 0))));
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST_F(MoveToTrash, MissingTrashFolderIsCreatedNotReplacedByTheWorkingFolder) {
+    const QString dataHome = dir.filePath("fresh/data");
+    ScopedEnv env("XDG_DATA_HOME", dataHome.toLocal8Bit());
+    const QString path = Make("item.txt", "x");
+    ASSERT_TRUE(shell::MoveToTrash(path));
+    EXPECT_EQ(testsupport::ReadBytes(dataHome + "/Trash/files/item.txt"), "x");
+    EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + "/files/item.txt"));
+}
+
+struct UnusableTrash {
+    const char* label;
+    QByteArray (*dataHome)(const QTemporaryDir&);
+};
+
+void PrintTo(const UnusableTrash& c, std::ostream* os) {
+    *os << c.label;
+}
+
+const UnusableTrash unusableTrashes[] = {
+    {"data home is a file",
+     [](const QTemporaryDir& d) {
+         return (d.filePath("plainfile")).toLocal8Bit();
+     }},
+    {"data home below a file",
+     [](const QTemporaryDir& d) {
+         return (d.filePath("plainfile/data")).toLocal8Bit();
+     }},
+    {"relative data home",
+     [](const QTemporaryDir&) {
+         return QByteArray("relative/data");
+     }},
+};
+
+class MoveToTrashUnusable : public ::testing::TestWithParam<UnusableTrash> {};
+
+TEST_P(MoveToTrashUnusable, FailsAndLeavesTheItemWhereItWas) {
+    QTemporaryDir dir;
+    testsupport::WriteBytes(dir.filePath("plainfile"), "not a folder");
+    testsupport::WriteBytes(dir.filePath("keep/item.txt"), "keep me");
+    QTemporaryDir work;
+    const QString oldWork = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    {
+        ScopedEnv home("HOME", dir.filePath("home").toLocal8Bit());
+        ScopedEnv env("XDG_DATA_HOME", GetParam().dataHome(dir));
+        EXPECT_FALSE(shell::MoveToTrash(dir.filePath("keep/item.txt")));
+        EXPECT_FALSE(shell::MoveToTrash(dir.filePath("keep")));
+    }
+    QDir::setCurrent(oldWork);
+    EXPECT_EQ(testsupport::ReadBytes(dir.filePath("keep/item.txt")), "keep me");
+    EXPECT_EQ(testsupport::ReadBytes(dir.filePath("plainfile")), "not a folder");
+    EXPECT_TRUE(QDir(work.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, MoveToTrashUnusable, ::testing::ValuesIn(unusableTrashes));
+
+TEST(MoveToTrashMissing, NothingToMoveFails) {
+    QTemporaryDir dir;
+    EXPECT_FALSE(shell::MoveToTrash(dir.filePath("no-such-file")));
+    EXPECT_FALSE(shell::MoveToTrash(QString()));
+}
+
+// Reads one string key of a desktop entry the way the entry format defines its escapes.
+QString DesktopValue(const QString& entry, const QString& key) {
+    for (const QString& line : entry.split('\n')) {
+        if (!line.startsWith(key + "="))
+            continue;
+        const QString raw = line.mid(key.size() + 1);
+        QString value;
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            if (raw[i] == '\\' && i + 1 < raw.size()) {
+                const QChar n = raw[++i];
+                value += n == 's'   ? QChar(' ')
+                         : n == 'n' ? QChar('\n')
+                         : n == 't' ? QChar('\t')
+                         : n == 'r' ? QChar('\r')
+                                    : n;
+            } else {
+                value += raw[i];
+            }
+        }
+        return value;
+    }
+    return {};
+}
+
+// Splits an Exec value into arguments: double quotes group, and inside them a backslash takes
+// the next character literally; "%%" is a literal "%".
+QStringList ExecArguments(const QString& exec) {
+    QStringList args;
+    QString current;
+    bool quoted = false, any = false;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        const QChar c = exec[i];
+        if (quoted && c == '\\' && i + 1 < exec.size()) {
+            current += exec[++i];
+        } else if (c == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if (c == '%' && i + 1 < exec.size() && exec[i + 1] == '%') {
+            current += '%';
+            ++i;
+        } else if (c == ' ' && !quoted) {
+            if (any || !current.isEmpty())
+                args << current;
+            current.clear();
+            any = false;
+        } else {
+            current += c;
+        }
+    }
+    if (any || !current.isEmpty())
+        args << current;
+    return args;
+}
+
+struct ProgramPathCase {
+    const char* label;
+    const char* path;
+};
+
+void PrintTo(const ProgramPathCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+const ProgramPathCase programPaths[] = {
+    {"plain", "/opt/glimmora/glimmora"},
+    {"blanks", "/home/ann/My Programs/glimmora"},
+    {"shell characters", "/home/ann/$HOME `x` \"q\"/glimmora"},
+    {"backslash", "/home/ann/back\\slash/glimmora"},
+    {"percent", "/home/ann/100%u/glimmora"},
+    {"non-ASCII", "/home/ann/Bilder \xc3\xa4\xc3\xb6/glimmora"},
+};
+
+class AutostartEntry : public ::testing::TestWithParam<ProgramPathCase> {
+protected:
+    void TearDown() override { shell::RemoveAutostartEntry(); }
+};
+
+TEST_P(AutostartEntry, ExecStartsExactlyThatProgram) {
+    const QString program = QString::fromUtf8(GetParam().path);
+    ASSERT_TRUE(shell::WriteAutostartEntry(program));
+    const QString path = shell::AutostartEntryPath();
+    EXPECT_EQ(path, datafolders::ConfigHome() + "/autostart/glimmora.desktop");
+    const QString entry = QString::fromUtf8(testsupport::ReadBytes(path));
+    EXPECT_TRUE(entry.startsWith("[Desktop Entry]\n")) << entry.toStdString();
+    EXPECT_EQ(DesktopValue(entry, "Type"), "Application");
+    EXPECT_FALSE(DesktopValue(entry, "Name").isEmpty());
+    const QString exec = DesktopValue(entry, "Exec");
+    EXPECT_TRUE(exec.startsWith('"') && exec.endsWith('"')) << exec.toStdString();
+    EXPECT_EQ(ExecArguments(exec), QStringList{program}) << exec.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, AutostartEntry, ::testing::ValuesIn(programPaths));
+
+TEST(Autostart, WrittenAgainReplacedThenRemoved) {
+    ASSERT_TRUE(shell::WriteAutostartEntry("/old/glimmora"));
+    ASSERT_TRUE(shell::WriteAutostartEntry("/new/glimmora"));
+    const QString entry = QString::fromUtf8(testsupport::ReadBytes(shell::AutostartEntryPath()));
+    EXPECT_EQ(entry.count("Exec="), 1);
+    EXPECT_TRUE(entry.contains("Exec=\"/new/glimmora\""));
+    EXPECT_EQ(QDir(QFileInfo(shell::AutostartEntryPath()).absolutePath()).entryList(QDir::Files),
+              QStringList{"glimmora.desktop"})
+        << "no temporary files are left behind";
+    shell::RemoveAutostartEntry();
+    EXPECT_FALSE(QFileInfo::exists(shell::AutostartEntryPath()));
+    shell::RemoveAutostartEntry(); // removing what is not there is no error
+}
+
+TEST(Autostart, UnwritableConfigFolderReportsFailure) {
+    QTemporaryDir dir;
+    testsupport::WriteBytes(dir.filePath("config"), "a file, not a folder");
+    ScopedEnv env("XDG_CONFIG_HOME", dir.filePath("config").toLocal8Bit());
+    EXPECT_FALSE(shell::WriteAutostartEntry("/opt/glimmora/glimmora"));
+    EXPECT_EQ(testsupport::ReadBytes(dir.filePath("config")), "a file, not a folder");
+}
+
+TEST(Launch, ProgramWithParametersRunsInTheFolder) {
+    QTemporaryDir dir;
+    shell::Launch("/bin/sh", "-c \"pwd > where.txt\"", dir.path());
+    ASSERT_TRUE(WaitUntil([&] { return testsupport::ReadBytes(dir.filePath("where.txt")).endsWith("\n"); }));
+    EXPECT_EQ(testsupport::ReadBytes(dir.filePath("where.txt")).trimmed(),
+              QFileInfo(dir.path()).canonicalFilePath().toLocal8Bit());
+}
+
+TEST(Launch, RelativeProgramIsFoundInTheFolder) {
+    QTemporaryDir dir;
+    testsupport::WriteBytes(dir.filePath("tool.sh"), "#!/bin/sh\nprintf '%s|' \"$@\" > args.txt\n");
+    QFile::setPermissions(dir.filePath("tool.sh"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    shell::Launch("tool.sh", "one \"two words\"", dir.path());
+    ASSERT_TRUE(WaitUntil([&] { return testsupport::ReadBytes(dir.filePath("args.txt")).endsWith("|"); }));
+    EXPECT_EQ(testsupport::ReadBytes(dir.filePath("args.txt")), "one|two words|");
+}
+
+// Runs in a second process: lowering the priority cannot be undone, so the test process keeps its own.
+TEST(ShellChild, IdlePriorityReachesEveryThread) {
+    if (!childprocess::IsChild())
+        GTEST_SKIP() << "runs only as the second process of Shell.SetIdlePriority*";
+    std::atomic<pid_t> earlyId{0};
+    std::atomic<bool> done{false};
+    std::thread early([&] {
+        earlyId = static_cast<pid_t>(::syscall(SYS_gettid));
+        while (!done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    while (earlyId == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    shell::SetIdlePriority();
+
+    int lateNice = -100;
+    std::thread late(
+        [&] { lateNice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid))); });
+    late.join();
+    const int mainNice = ::getpriority(PRIO_PROCESS, 0);
+    const int earlyNice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(earlyId.load()));
+    done = true;
+    early.join();
+    std::cout << "nice main=" << mainNice << " early=" << earlyNice << " late=" << lateNice << std::endl;
+}
+
+TEST(Shell, SetIdlePriorityLowersEveryThreadOfTheProcess) {
+    QProcess child;
+    childprocess::Start(child, "ShellChild.IdlePriorityReachesEveryThread");
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray output = child.readAllStandardOutput();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("nice main=19 early=19 late=19")) << output.toStdString();
+}
+
+} // namespace
