@@ -1,0 +1,144 @@
+#include "FileBytes.h"
+
+#include "Exceptions.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString Reason(int error) {
+    return QString::fromLocal8Bit(strerror(error));
+}
+
+[[noreturn]] void RaiseRead(const QString& path, int error) {
+    throw EInOutError(QStringLiteral("Cannot read file \"%1\": %2").arg(path, Reason(error)));
+}
+
+[[noreturn]] void RaiseWrite(const QString& path, int error) {
+    throw EInOutError(QStringLiteral("Cannot write file \"%1\": %2").arg(path, Reason(error)));
+}
+
+int OpenRetrying(const QByteArray& name, int flags, mode_t mode = 0) {
+    int fd;
+    do
+        fd = ::open(name.constData(), flags, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool WriteAll(int fd, const char* data, qsizetype size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(qMin<qsizetype>(size, 1 << 30)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// The file a write lands in: the target of a symbolic link, so the link survives.
+QString WriteTarget(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        const QString canonical = info.canonicalFilePath(); // through a chain of links
+        if (!canonical.isEmpty())
+            return canonical;
+        const QString target = info.symLinkTarget(); // a link to a file yet to be made
+        if (!target.isEmpty())
+            return target;
+    }
+    return path;
+}
+
+} // namespace
+
+QByteArray ReadFileBytes(const QString& path) {
+    if (path.isEmpty())
+        RaiseRead(path, ENOENT);
+    const int fd = OpenRetrying(QFile::encodeName(path), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        RaiseRead(path, errno);
+    struct stat st {};
+    qsizetype expected = 0;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        expected = qsizetype(st.st_size);
+    QByteArray bytes;
+    bytes.reserve(expected + 1);
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            ::close(fd);
+            RaiseRead(path, error);
+        }
+        if (n == 0)
+            break;
+        bytes.append(chunk, n);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+void WriteFileAtomically(const QString& path, const QByteArray& bytes) {
+    if (path.isEmpty())
+        RaiseWrite(path, ENOENT);
+    const QString target = WriteTarget(path);
+    const QByteArray targetName = QFile::encodeName(target);
+
+    // O_EXCL on a fresh name rather than mkstemp: the new file then gets the usual permissions
+    // through the umask instead of 0600.
+    QByteArray tempName;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        tempName = targetName + ".tmp" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        fd = OpenRetrying(tempName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt > 100))
+            RaiseWrite(path, errno);
+    }
+    auto fail = [&](int error) {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(tempName.constData());
+        RaiseWrite(path, error);
+    };
+
+    struct stat old {};
+    if (::stat(targetName.constData(), &old) == 0 && S_ISREG(old.st_mode)) {
+        fchmod(fd, old.st_mode & 07777);
+        if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+            // Only root may give a file away; the file then simply belongs to the writer.
+        }
+    }
+    if (!WriteAll(fd, bytes.constData(), bytes.size()))
+        fail(errno);
+    if (fsync(fd) != 0)
+        fail(errno);
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        fail(errno);
+    if (::rename(tempName.constData(), targetName.constData()) != 0)
+        fail(errno);
+
+    // Make the rename itself durable; a folder that cannot be synced changes nothing for the caller.
+    const int dirFd =
+        OpenRetrying(QFile::encodeName(QFileInfo(target).absolutePath()), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        ::close(dirFd);
+    }
+}
