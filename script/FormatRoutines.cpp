@@ -1,0 +1,318 @@
+// Format and FormatDateTime as the class library defines them.
+#include "Builtins.h"
+
+#include <QDate>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+namespace script {
+
+namespace {
+
+constexpr qint64 MaxWidth = 1024 * 1024;
+
+const char* const ShortDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+const char* const LongDayNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                    "Thursday", "Friday", "Saturday"};
+const char* const ShortMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const LongMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                      "July",    "August",   "September", "October", "November", "December"};
+
+QString CFormat(const char* format, int precision, double value) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, format, precision, value);
+    return QString::fromLatin1(buf);
+}
+
+// 1234567.5 -> 1,234,567.50
+QString WithThousands(const QString& fixed) {
+    const int dot = fixed.indexOf(QLatin1Char('.'));
+    const int intEnd = dot < 0 ? static_cast<int>(fixed.size()) : dot;
+    const int intStart = fixed.startsWith(QLatin1Char('-')) ? 1 : 0;
+    QString result = fixed.left(intStart);
+    for (int i = intStart; i < intEnd; ++i) {
+        if (i > intStart && (intEnd - i) % 3 == 0)
+            result += QLatin1Char(',');
+        result += fixed[i];
+    }
+    return result + fixed.mid(intEnd);
+}
+
+// %e: one digit, decimals, 'E', sign and at least three exponent digits.
+QString Scientific(double value, int precision) {
+    QString text = CFormat("%.*E", std::clamp(precision - 1, 0, 40), value);
+    const int e = text.indexOf(QLatin1Char('E'));
+    if (e < 0)
+        return text;
+    QString exponent = text.mid(e + 2);
+    while (exponent.size() < 3)
+        exponent.prepend(QLatin1Char('0'));
+    return text.left(e + 2) + exponent;
+}
+
+} // namespace
+
+QString FormatText(TBuiltinCall& call, const QString& format, TVariantSpan args) {
+    QString result;
+    const int length = static_cast<int>(format.size());
+    size_t next = 0;
+    auto invalid = [&](int start, int end) -> void {
+        call.Error(QStringLiteral("Format '%1' invalid or incompatible with argument")
+                       .arg(format.mid(start, end - start)),
+                   QStringLiteral("EConvertError"));
+    };
+    for (int i = 0; i < length; ++i) {
+        const QChar c = format[i];
+        if (c != QLatin1Char('%')) {
+            result += c;
+            continue;
+        }
+        const int start = i;
+        ++i;
+        if (i < length && format[i] == QLatin1Char('%')) {
+            result += QLatin1Char('%');
+            continue;
+        }
+        auto readNumber = [&](qint64& value) -> bool {
+            if (i < length && format[i] == QLatin1Char('*')) {
+                ++i;
+                if (next >= args.size() || !args[next].IsInteger())
+                    invalid(start, i);
+                value = args[next++].Int();
+                return true;
+            }
+            bool any = false;
+            value = 0;
+            while (i < length && format[i].isDigit()) {
+                value = std::min<qint64>(value * 10 + format[i].digitValue(), MaxWidth + 1);
+                ++i;
+                any = true;
+            }
+            return any;
+        };
+        qint64 number = 0;
+        bool haveNumber = readNumber(number);
+        if (haveNumber && i < length && format[i] == QLatin1Char(':')) {
+            next = static_cast<size_t>(number);
+            ++i;
+            haveNumber = false;
+        }
+        bool left = false;
+        if (!haveNumber && i < length && format[i] == QLatin1Char('-')) {
+            left = true;
+            ++i;
+        }
+        qint64 width = 0;
+        if (!haveNumber)
+            readNumber(width);
+        else
+            width = number;
+        qint64 precision = -1;
+        if (i < length && format[i] == QLatin1Char('.')) {
+            ++i;
+            readNumber(precision);
+        }
+        if (i >= length)
+            invalid(start, i);
+        if (width > MaxWidth || precision > MaxWidth)
+            invalid(start, i + 1);
+        const QChar type = format[i].toLower();
+        if (next >= args.size())
+            invalid(start, i + 1);
+        const TVariant& arg = args[next++];
+        QString text;
+        switch (type.unicode()) {
+        case 'd':
+        case 'u':
+        case 'x': {
+            if (!arg.IsInteger())
+                invalid(start, i + 1);
+            qint64 v = arg.Int();
+            const bool negative = v < 0 && type != QLatin1Char('x');
+            if (type == QLatin1Char('x'))
+                text = QString::number(static_cast<quint64>(v), 16).toUpper();
+            else if (type == QLatin1Char('u'))
+                text = QString::number(static_cast<quint64>(static_cast<quint32>(v)));
+            else
+                text = QString::number(negative ? 0 - static_cast<quint64>(v) : static_cast<quint64>(v));
+            if (precision > text.size())
+                text.prepend(QString(precision - text.size(), QLatin1Char('0')));
+            if (negative && type == QLatin1Char('d'))
+                text.prepend(QLatin1Char('-'));
+            break;
+        }
+        case 'f':
+        case 'n':
+        case 'm':
+        case 'e':
+        case 'g': {
+            if (!arg.IsNumber())
+                invalid(start, i + 1);
+            const double v = arg.ToFloat();
+            if (type == QLatin1Char('e'))
+                text = Scientific(v, precision < 0 ? 15 : static_cast<int>(std::min<qint64>(precision, 40)));
+            else if (type == QLatin1Char('g'))
+                text = FloatToText(v);
+            else {
+                text =
+                    CFormat("%.*f", precision < 0 ? 2 : static_cast<int>(std::min<qint64>(precision, 40)), v);
+                if (type != QLatin1Char('f'))
+                    text = WithThousands(text);
+            }
+            break;
+        }
+        case 's':
+            if (arg.IsString())
+                text = arg.Str();
+            else if (arg.IsNull() || arg.IsObject())
+                invalid(start, i + 1);
+            else
+                text = arg.ToText();
+            if (precision >= 0 && precision < text.size())
+                text.truncate(precision);
+            break;
+        default:
+            invalid(start, i + 1);
+        }
+        if (text.size() < width) {
+            const QString pad(width - text.size(), QLatin1Char(' '));
+            text = left ? text + pad : pad + text;
+        }
+        result += text;
+        call.Rt.CheckLength(call.Pos, result.size());
+    }
+    return result;
+}
+
+QString FormatDateTimeText(const QString& format, double dateTime) {
+    if (!std::isfinite(dateTime) || std::fabs(dateTime) > 3e6)
+        dateTime = 0;
+    double days = std::floor(dateTime);
+    qint64 ms = std::llround((dateTime - days) * 86400000.0);
+    if (ms >= 86400000) {
+        ms -= 86400000;
+        days += 1;
+    }
+    const QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(days));
+    const int hour = static_cast<int>(ms / 3600000), minute = static_cast<int>(ms / 60000 % 60),
+              second = static_cast<int>(ms / 1000 % 60), msec = static_cast<int>(ms % 1000);
+    const QString fmt = format.isEmpty() ? QStringLiteral("c") : format;
+
+    QString out;
+    bool lastWasHour = false;
+    bool hasAmPm = fmt.contains(QLatin1String("am/pm"), Qt::CaseInsensitive) ||
+                   fmt.contains(QLatin1String("a/p"), Qt::CaseInsensitive) ||
+                   fmt.contains(QLatin1String("ampm"), Qt::CaseInsensitive);
+    auto two = [](int v) {
+        return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+    };
+    int depth = 0;
+    std::function<void(const QString&)> emitFormat = [&](const QString& f) {
+        if (++depth > 3) // c and t name other formats; no deeper
+            return;
+        const int len = static_cast<int>(f.size());
+        for (int i = 0; i < len;) {
+            const QChar ch = f[i];
+            const QChar lower = ch.toLower();
+            int run = 1;
+            while (i + run < len && f[i + run].toLower() == lower)
+                ++run;
+            if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
+                int j = i + 1;
+                while (j < len && f[j] != ch)
+                    out += f[j++];
+                i = std::min(j + 1, len);
+                continue;
+            }
+            if (f.mid(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0) {
+                out += hour < 12 ? QStringLiteral("am") : QStringLiteral("pm");
+                i += 5;
+                continue;
+            }
+            if (f.mid(i, 3).compare(QLatin1String("a/p"), Qt::CaseInsensitive) == 0) {
+                out += hour < 12 ? QStringLiteral("a") : QStringLiteral("p");
+                i += 3;
+                continue;
+            }
+            if (f.mid(i, 4).compare(QLatin1String("ampm"), Qt::CaseInsensitive) == 0) {
+                out += hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+                i += 4;
+                continue;
+            }
+            const int h12 = hour % 12 == 0 ? 12 : hour % 12;
+            const int shownHour = hasAmPm ? h12 : hour;
+            switch (lower.unicode()) {
+            case 'y':
+                out += run <= 2 ? two(date.year() % 100) : QString::number(date.year());
+                lastWasHour = false;
+                break;
+            case 'm':
+                if (lastWasHour && run <= 2) {
+                    out += run == 1 ? QString::number(minute) : two(minute);
+                } else if (run == 1) {
+                    out += QString::number(date.month());
+                } else if (run == 2) {
+                    out += two(date.month());
+                } else if (run == 3) {
+                    out += QLatin1String(ShortMonthNames[date.month() - 1]);
+                } else {
+                    out += QLatin1String(LongMonthNames[date.month() - 1]);
+                }
+                lastWasHour = false;
+                break;
+            case 'd':
+                if (run == 1)
+                    out += QString::number(date.day());
+                else if (run == 2)
+                    out += two(date.day());
+                else if (run == 3)
+                    out += QLatin1String(ShortDayNames[date.dayOfWeek() % 7]);
+                else if (run == 4)
+                    out += QLatin1String(LongDayNames[date.dayOfWeek() % 7]);
+                else if (run == 5)
+                    emitFormat(QStringLiteral("dd/mm/yyyy"));
+                else
+                    emitFormat(QStringLiteral("dddd, d mmmm yyyy"));
+                lastWasHour = false;
+                break;
+            case 'h':
+                out += run == 1 ? QString::number(shownHour) : two(shownHour);
+                lastWasHour = true;
+                break;
+            case 'n':
+                out += run == 1 ? QString::number(minute) : two(minute);
+                lastWasHour = false;
+                break;
+            case 's':
+                out += run == 1 ? QString::number(second) : two(second);
+                lastWasHour = false;
+                break;
+            case 'z':
+                out += run >= 3 ? QStringLiteral("%1").arg(msec, 3, 10, QLatin1Char('0'))
+                                : QString::number(msec);
+                break;
+            case 't':
+                emitFormat(run == 1 ? QStringLiteral("hh:nn") : QStringLiteral("hh:nn:ss"));
+                break;
+            case 'c':
+                emitFormat(QStringLiteral("dd/mm/yyyy"));
+                if (ms != 0) {
+                    out += QLatin1Char(' ');
+                    emitFormat(QStringLiteral("hh:nn:ss"));
+                }
+                break;
+            default:
+                out += QString(run, ch);
+                break;
+            }
+            i += run;
+        }
+        --depth;
+    };
+    emitFormat(fmt);
+    return out;
+}
+
+} // namespace script

@@ -1,0 +1,49 @@
+#include "JvInterpreter.h"
+
+#include "Nodes.h"
+#include "Parser.h"
+
+using namespace script;
+
+TJvInterpreterProgram::TJvInterpreterProgram() = default;
+
+TJvInterpreterProgram::~TJvInterpreterProgram() = default;
+
+void TJvInterpreterProgram::Compile() {
+    if (FUnit && FUnitSource == Pas)
+        return;
+    FUnit.reset();
+    FUnit = ParseUnit(Pas);
+    FUnitSource = Pas;
+}
+
+void TJvInterpreterProgram::Run() {
+    Compile();
+    const std::shared_ptr<TUnit> unit = FUnit; // a handler may change Pas while the run goes on
+    if (!unit->Main)
+        throw EJvInterpreterError(unit->EndPos, unit->Lines.LineOf(unit->EndPos),
+                                  QStringLiteral("Procedure 'main' not found"));
+    if (!unit->Main->Params.empty())
+        throw EJvInterpreterError(unit->Main->Pos, unit->Lines.LineOf(unit->Main->Pos),
+                                  QStringLiteral("Procedure 'main' must not have parameters"));
+    TRuntime rt(*unit, *this, FAbort, FTimeBudgetMs);
+    for (int i = 0; i < unit->GlobalCount; ++i)
+        rt.Globals[i] = DefaultOf(unit->GlobalKinds[i]);
+    TFrame top{&rt, nullptr, nullptr, nullptr};
+    try {
+        rt.CheckBudget(0);
+        for (const auto& init : unit->Inits) {
+            TVariant value = init.Value->Eval(top);
+            Coerce(top, init.Pos, value, init.Kind);
+            rt.Globals[init.Slot] = std::move(value);
+        }
+        if (unit->Initialization)
+            CallRoutine(top, *unit->Initialization, nullptr, unit->Initialization->Pos, nullptr, nullptr);
+        CallRoutine(top, *unit->Main, nullptr, unit->Main->Pos, nullptr, nullptr);
+        if (unit->Finalization)
+            CallRoutine(top, *unit->Finalization, nullptr, unit->Finalization->Pos, nullptr, nullptr);
+    } catch (const TScriptRaise& raised) {
+        // An exception the script raised and nobody caught: a script error at its raise.
+        throw EJvInterpreterError(raised.Pos, unit->Lines.LineOf(raised.Pos), raised.Object->Message);
+    }
+}

@@ -1,0 +1,964 @@
+#include "Nodes.h"
+
+#include "Builtins.h"
+#include "StringListObject.h"
+
+#include <cmath>
+#include <limits>
+
+namespace script {
+
+namespace {
+
+constexpr int InlineArgs = 6;
+
+// Argument values of a call, without a heap allocation for the usual few.
+class TArgBuffer {
+public:
+    TArgBuffer(const TExprList& exprs, TFrame& f) : FCount(exprs.size()) {
+        if (FCount > InlineArgs) {
+            FHeap.resize(FCount);
+            FData = FHeap.data();
+        }
+        for (size_t i = 0; i < FCount; ++i)
+            FData[i] = exprs[i]->Eval(f);
+    }
+    TVariantSpan Span() const { return TVariantSpan(FData, FCount); }
+
+private:
+    size_t FCount;
+    TVariant FInline[InlineArgs];
+    std::vector<TVariant> FHeap;
+    TVariant* FData = FInline;
+};
+
+// Slots of a routine's frame.
+class TFrameStorage {
+public:
+    explicit TFrameStorage(size_t count) {
+        if (count > InlineArgs) {
+            FHeapSlots = std::make_unique<TVariant[]>(count);
+            FHeapRefs = std::make_unique<TVariant*[]>(count);
+            Slots = FHeapSlots.get();
+            Refs = FHeapRefs.get();
+        }
+    }
+    TVariant FInline[InlineArgs];
+    TVariant* FInlineRefs[InlineArgs] = {};
+    std::unique_ptr<TVariant[]> FHeapSlots;
+    std::unique_ptr<TVariant*[]> FHeapRefs;
+    TVariant* Slots = FInline;
+    TVariant** Refs = FInlineRefs;
+};
+
+struct TDepthGuard {
+    TRuntime& Rt;
+    ~TDepthGuard() { Rt.LeaveCall(); }
+};
+
+struct THandlingGuard {
+    TRuntime& Rt;
+    THandlingGuard(TRuntime& rt, std::shared_ptr<TScriptException> object) : Rt(rt) {
+        Rt.Handling.push_back(std::move(object));
+    }
+    ~THandlingGuard() { Rt.Handling.pop_back(); }
+};
+
+[[noreturn]] void NotApplicable(TFrame& f, int pos) {
+    f.Rt->Error(pos, QStringLiteral("Operator not applicable to this operand type"));
+}
+
+[[noreturn]] void Incompatible(TFrame& f, int pos, const TVariant& a, const TVariant& b) {
+    f.Rt->Error(pos, QStringLiteral("Incompatible types: '%1' and '%2'").arg(a.TypeName(), b.TypeName()));
+}
+
+[[noreturn]] void DivisionByZero(TFrame& f, int pos, bool integer) {
+    f.Rt->Error(pos, QStringLiteral("Division by zero"),
+                integer ? QStringLiteral("EDivByZero") : QStringLiteral("EZeroDivide"));
+}
+
+// An empty value (Unassigned) acts as the zero of the other operand's type.
+void Unempty(TVariant& a, const TVariant& other) {
+    if (!a.IsEmpty())
+        return;
+    switch (other.Type()) {
+    case TVarType::Integer:
+        a = qint64(0);
+        break;
+    case TVarType::Float:
+        a = 0.0;
+        break;
+    case TVarType::String:
+        a = QString();
+        break;
+    case TVarType::Boolean:
+        a = false;
+        break;
+    default:
+        break;
+    }
+}
+
+qint64 WrapAdd(qint64 a, qint64 b) {
+    return static_cast<qint64>(static_cast<quint64>(a) + static_cast<quint64>(b));
+}
+qint64 WrapSub(qint64 a, qint64 b) {
+    return static_cast<qint64>(static_cast<quint64>(a) - static_cast<quint64>(b));
+}
+qint64 WrapMul(qint64 a, qint64 b) {
+    return static_cast<qint64>(static_cast<quint64>(a) * static_cast<quint64>(b));
+}
+
+// -1, 0 or 1; equalityOnly allows objects, Booleans and null to meet.
+int CompareValues(TFrame& f, int pos, TVariant a, TVariant b, bool equalityOnly) {
+    Unempty(a, b);
+    Unempty(b, a);
+    if (a.IsInteger() && b.IsInteger())
+        return a.Int() < b.Int() ? -1 : a.Int() > b.Int() ? 1 : 0;
+    if (a.IsNumber() && b.IsNumber()) {
+        const double x = a.ToFloat(), y = b.ToFloat();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    if (a.IsString() && b.IsString()) {
+        const int c = a.Str().compare(b.Str(), Qt::CaseSensitive);
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    if (a.IsBoolean() && b.IsBoolean())
+        return int(a.Bool()) - int(b.Bool());
+    if (a.IsEmpty() && b.IsEmpty())
+        return 0;
+    if (equalityOnly) {
+        if (a.IsObject() && b.IsObject())
+            return a.Obj() == b.Obj() ? 0 : 1;
+        if (a.IsNull() || b.IsNull())
+            return a.IsNull() && b.IsNull() ? 0 : 1;
+    }
+    Incompatible(f, pos, a, b);
+}
+
+bool ValuesEqual(TFrame& f, int pos, const TVariant& a, const TVariant& b) {
+    if (a.IsInteger() && b.IsInteger())
+        return a.Int() == b.Int();
+    if (a.IsString() && b.IsString())
+        return a.Str() == b.Str();
+    return CompareValues(f, pos, a, b, true) == 0;
+}
+
+TVariant BinarySlow(TBinOp op, TFrame& f, int pos, TVariant a, TVariant b) {
+    Unempty(a, b);
+    Unempty(b, a);
+    switch (op) {
+    case TBinOp::Add:
+        if (a.IsString() && b.IsString()) {
+            f.Rt->CheckLength(pos, qint64(a.Str().size()) + b.Str().size());
+            return a.Str() + b.Str();
+        }
+        [[fallthrough]];
+    case TBinOp::Sub:
+    case TBinOp::Mul:
+        if (a.IsInteger() && b.IsInteger()) {
+            const qint64 x = a.Int(), y = b.Int();
+            return op == TBinOp::Add ? WrapAdd(x, y) : op == TBinOp::Sub ? WrapSub(x, y) : WrapMul(x, y);
+        }
+        if (a.IsNumber() && b.IsNumber()) {
+            const double x = a.ToFloat(), y = b.ToFloat();
+            return op == TBinOp::Add ? x + y : op == TBinOp::Sub ? x - y : x * y;
+        }
+        break;
+    case TBinOp::Divide:
+        if (a.IsNumber() && b.IsNumber()) {
+            const double y = b.ToFloat();
+            if (y == 0)
+                DivisionByZero(f, pos, false);
+            return a.ToFloat() / y;
+        }
+        break;
+    case TBinOp::IntDiv:
+    case TBinOp::Mod:
+        if (a.IsInteger() && b.IsInteger()) {
+            const qint64 x = a.Int(), y = b.Int();
+            if (y == 0)
+                DivisionByZero(f, pos, true);
+            if (y == -1) // min div -1 overflows in hardware
+                return op == TBinOp::IntDiv ? WrapSub(0, x) : qint64(0);
+            return op == TBinOp::IntDiv ? x / y : x % y;
+        }
+        break;
+    case TBinOp::And:
+    case TBinOp::Or:
+    case TBinOp::Xor:
+        if (a.IsBoolean() && b.IsBoolean()) {
+            const bool x = a.Bool(), y = b.Bool();
+            return op == TBinOp::And ? (x && y) : op == TBinOp::Or ? (x || y) : (x != y);
+        }
+        if (a.IsInteger() && b.IsInteger()) {
+            const qint64 x = a.Int(), y = b.Int();
+            return op == TBinOp::And ? (x & y) : op == TBinOp::Or ? (x | y) : (x ^ y);
+        }
+        break;
+    case TBinOp::Shl:
+    case TBinOp::Shr:
+        if (a.IsInteger() && b.IsInteger()) {
+            const quint64 x = static_cast<quint64>(a.Int());
+            const int n = static_cast<int>(b.Int() & 63);
+            return static_cast<qint64>(op == TBinOp::Shl ? x << n : x >> n);
+        }
+        break;
+    case TBinOp::Eq:
+        return CompareValues(f, pos, a, b, true) == 0;
+    case TBinOp::Ne:
+        return CompareValues(f, pos, a, b, true) != 0;
+    case TBinOp::Lt:
+        return CompareValues(f, pos, a, b, false) < 0;
+    case TBinOp::Gt:
+        return CompareValues(f, pos, a, b, false) > 0;
+    case TBinOp::Le:
+        return CompareValues(f, pos, a, b, false) <= 0;
+    case TBinOp::Ge:
+        return CompareValues(f, pos, a, b, false) >= 0;
+    }
+    if (a.Type() != b.Type() && !(a.IsNumber() && b.IsNumber()))
+        Incompatible(f, pos, a, b);
+    NotApplicable(f, pos);
+}
+
+template <TBinOp Op> struct TBinary : TExpr {
+    TExprPtr L, R;
+
+    static bool IntCompare(qint64 x, qint64 y) {
+        switch (Op) {
+        case TBinOp::Eq:
+            return x == y;
+        case TBinOp::Ne:
+            return x != y;
+        case TBinOp::Lt:
+            return x < y;
+        case TBinOp::Gt:
+            return x > y;
+        case TBinOp::Le:
+            return x <= y;
+        default:
+            return x >= y;
+        }
+    }
+    static constexpr bool IsCompare = Op >= TBinOp::Eq;
+
+    TVariant Eval(TFrame& f) override {
+        TVariant a = L->Eval(f);
+        TVariant b = R->Eval(f);
+        if (a.IsInteger() && b.IsInteger()) {
+            const qint64 x = a.Int(), y = b.Int();
+            if constexpr (IsCompare)
+                return IntCompare(x, y);
+            else if constexpr (Op == TBinOp::Add)
+                return WrapAdd(x, y);
+            else if constexpr (Op == TBinOp::Sub)
+                return WrapSub(x, y);
+            else if constexpr (Op == TBinOp::Mul)
+                return WrapMul(x, y);
+        }
+        return BinarySlow(Op, f, Pos, std::move(a), std::move(b));
+    }
+
+    bool Test(TFrame& f) override {
+        if constexpr (IsCompare) {
+            TVariant a = L->Eval(f);
+            TVariant b = R->Eval(f);
+            if (a.IsInteger() && b.IsInteger())
+                return IntCompare(a.Int(), b.Int());
+            if constexpr (Op == TBinOp::Eq)
+                return ValuesEqual(f, Pos, a, b);
+            else if constexpr (Op == TBinOp::Ne)
+                return !ValuesEqual(f, Pos, a, b);
+            else
+                return BinarySlow(Op, f, Pos, std::move(a), std::move(b)).Bool();
+        } else {
+            return TExpr::Test(f);
+        }
+    }
+};
+
+// and/or: Booleans short-circuit, integers combine bit by bit.
+template <bool IsAnd> struct TLogical : TExpr {
+    TExprPtr L, R;
+    TVariant Eval(TFrame& f) override {
+        TVariant a = L->Eval(f);
+        if (a.IsBoolean()) {
+            if (a.Bool() != IsAnd)
+                return a;
+            TVariant b = R->Eval(f);
+            if (!b.IsBoolean())
+                Incompatible(f, Pos, a, b);
+            return b;
+        }
+        return BinarySlow(IsAnd ? TBinOp::And : TBinOp::Or, f, Pos, std::move(a), R->Eval(f));
+    }
+    bool Test(TFrame& f) override {
+        if (L->Test(f) != IsAnd)
+            return !IsAnd;
+        return R->Test(f);
+    }
+};
+
+struct TUnary : TExpr {
+    TUnOp Op;
+    TExprPtr Operand;
+    TVariant Eval(TFrame& f) override {
+        TVariant v = Operand->Eval(f);
+        switch (Op) {
+        case TUnOp::Neg:
+            if (v.IsInteger())
+                return WrapSub(0, v.Int());
+            if (v.IsFloat())
+                return -v.Float();
+            break;
+        case TUnOp::Plus:
+            if (v.IsNumber())
+                return v;
+            break;
+        case TUnOp::Not:
+            if (v.IsBoolean())
+                return !v.Bool();
+            if (v.IsInteger())
+                return ~v.Int();
+            break;
+        }
+        NotApplicable(f, Pos);
+    }
+    bool Test(TFrame& f) override {
+        if (Op == TUnOp::Not)
+            return !Operand->Test(f);
+        return TExpr::Test(f);
+    }
+};
+
+template <TBinOp Op> TExprPtr Make(TExprPtr l, TExprPtr r) {
+    auto node = std::make_unique<TBinary<Op>>();
+    node->L = std::move(l);
+    node->R = std::move(r);
+    return node;
+}
+
+TScriptObject* RequireObject(TFrame& f, int pos, const TVariant& value) {
+    if (!value.IsObject())
+        f.Rt->Error(pos, QStringLiteral("Object required, found %1").arg(value.TypeName()),
+                    QStringLiteral("EInvalidCast"));
+    if (!value.Obj())
+        f.Rt->Error(pos, QStringLiteral("Object reference is nil"), QStringLiteral("EAccessViolation"));
+    return value.Obj().get();
+}
+
+[[noreturn]] void UnknownMember(TFrame& f, int pos, const QString& name) {
+    f.Rt->Error(pos, QStringLiteral("Undeclared identifier: '%1'").arg(name));
+}
+
+qint64 IndexOf(TFrame& f, const TExpr& expr) {
+    const TVariant v = const_cast<TExpr&>(expr).Eval(f);
+    if (!v.IsInteger())
+        f.Rt->Error(expr.Pos, QStringLiteral("Incompatible types: 'Integer' and '%1'").arg(v.TypeName()));
+    return v.Int();
+}
+
+bool InRange(TFrame& f, int pos, const TVariant& value, const TSetElement& element) {
+    const TVariant low = element.Low->Eval(f);
+    if (!element.High)
+        return ValuesEqual(f, pos, value, low);
+    const TVariant high = element.High->Eval(f);
+    return CompareValues(f, pos, low, value, false) <= 0 && CompareValues(f, pos, value, high, false) <= 0;
+}
+
+} // namespace
+
+TVariant DefaultOf(TKind kind) {
+    switch (kind) {
+    case TKind::Integer:
+        return qint64(0);
+    case TKind::Float:
+        return 0.0;
+    case TKind::String:
+        return QString();
+    case TKind::Boolean:
+        return false;
+    case TKind::Object:
+        return TScriptObjectRef();
+    case TKind::Any:
+        break;
+    }
+    return TVariant();
+}
+
+QString KindName(TKind kind) {
+    switch (kind) {
+    case TKind::Integer:
+        return QStringLiteral("Integer");
+    case TKind::Float:
+        return QStringLiteral("Double");
+    case TKind::String:
+        return QStringLiteral("String");
+    case TKind::Boolean:
+        return QStringLiteral("Boolean");
+    case TKind::Object:
+        return QStringLiteral("Object");
+    case TKind::Any:
+        break;
+    }
+    return QStringLiteral("Variant");
+}
+
+void CoerceSlow(TFrame& f, int pos, TVariant& value, TKind kind) {
+    if (value.IsEmpty()) {
+        value = DefaultOf(kind);
+        return;
+    }
+    if (kind == TKind::Float && value.IsInteger()) {
+        value = static_cast<double>(value.Int());
+        return;
+    }
+    f.Rt->Error(pos,
+                QStringLiteral("Incompatible types: '%1' and '%2'").arg(KindName(kind), value.TypeName()));
+}
+
+bool TExpr::Test(TFrame& f) {
+    const TVariant v = Eval(f);
+    if (!v.IsBoolean())
+        f.Rt->Error(Pos, QStringLiteral("Type of expression must be BOOLEAN"));
+    return v.Bool();
+}
+
+bool TLocalVar::Test(TFrame& f) {
+    const TVariant& v = f.Locals[Slot];
+    if (!v.IsBoolean())
+        f.Rt->Error(Pos, QStringLiteral("Type of expression must be BOOLEAN"));
+    return v.Bool();
+}
+
+TVariant* TOuterVar::Address(TFrame& f) {
+    TFrame* frame = &f;
+    for (int i = 0; i < Hops; ++i)
+        frame = frame->Parent;
+    return ByRef ? frame->Refs[Slot] : &frame->Locals[Slot];
+}
+
+TExprPtr MakeBinary(TBinOp op, TExprPtr l, TExprPtr r, int pos) {
+    const int depth = std::max(l->Depth, r->Depth) + 1;
+    TExprPtr node;
+    switch (op) {
+    case TBinOp::Add:
+        node = Make<TBinOp::Add>(std::move(l), std::move(r));
+        break;
+    case TBinOp::Sub:
+        node = Make<TBinOp::Sub>(std::move(l), std::move(r));
+        break;
+    case TBinOp::Mul:
+        node = Make<TBinOp::Mul>(std::move(l), std::move(r));
+        break;
+    case TBinOp::Divide:
+        node = Make<TBinOp::Divide>(std::move(l), std::move(r));
+        break;
+    case TBinOp::IntDiv:
+        node = Make<TBinOp::IntDiv>(std::move(l), std::move(r));
+        break;
+    case TBinOp::Mod:
+        node = Make<TBinOp::Mod>(std::move(l), std::move(r));
+        break;
+    case TBinOp::And:
+    case TBinOp::Or: {
+        if (op == TBinOp::And) {
+            auto n = std::make_unique<TLogical<true>>();
+            n->L = std::move(l);
+            n->R = std::move(r);
+            node = std::move(n);
+        } else {
+            auto n = std::make_unique<TLogical<false>>();
+            n->L = std::move(l);
+            n->R = std::move(r);
+            node = std::move(n);
+        }
+        node->Pos = pos;
+        node->Depth = depth;
+        return node;
+    }
+    case TBinOp::Xor:
+        node = Make<TBinOp::Xor>(std::move(l), std::move(r));
+        break;
+    case TBinOp::Shl:
+        node = Make<TBinOp::Shl>(std::move(l), std::move(r));
+        break;
+    case TBinOp::Shr:
+        node = Make<TBinOp::Shr>(std::move(l), std::move(r));
+        break;
+    case TBinOp::Eq:
+        node = Make<TBinOp::Eq>(std::move(l), std::move(r));
+        break;
+    case TBinOp::Ne:
+        node = Make<TBinOp::Ne>(std::move(l), std::move(r));
+        break;
+    case TBinOp::Lt:
+        node = Make<TBinOp::Lt>(std::move(l), std::move(r));
+        break;
+    case TBinOp::Gt:
+        node = Make<TBinOp::Gt>(std::move(l), std::move(r));
+        break;
+    case TBinOp::Le:
+        node = Make<TBinOp::Le>(std::move(l), std::move(r));
+        break;
+    case TBinOp::Ge:
+        node = Make<TBinOp::Ge>(std::move(l), std::move(r));
+        break;
+    }
+    node->Pos = pos;
+    node->Depth = depth;
+    return node;
+}
+
+TExprPtr MakeUnary(TUnOp op, TExprPtr operand, int pos) {
+    auto node = std::make_unique<TUnary>();
+    node->Op = op;
+    node->Depth = operand->Depth + 1;
+    node->Operand = std::move(operand);
+    node->Pos = pos;
+    return node;
+}
+
+// ---- calls ----
+
+TVariant TCallExpr::Eval(TFrame& f) {
+    TRuntime& rt = *f.Rt;
+    rt.EnterCall(Pos);
+    TDepthGuard guard{rt};
+    const TRoutine& r = *Target;
+    const size_t slotCount = r.SlotKinds.size();
+    TFrameStorage storage(slotCount);
+    const size_t argc = Args.size();
+    for (size_t i = 0; i < argc; ++i) {
+        const auto& param = r.Params[i];
+        if (param.ByRef) {
+            storage.Refs[i] = Args[i]->Address(f);
+        } else {
+            storage.Slots[i] = Args[i]->Eval(f);
+            Coerce(f, Args[i]->Pos, storage.Slots[i], param.Kind);
+        }
+    }
+    for (size_t i = argc; i < slotCount; ++i)
+        storage.Slots[i] = DefaultOf(r.SlotKinds[i]);
+    TFrame* parent = nullptr;
+    if (r.Level > 1) {
+        parent = &f;
+        for (int h = 0; h < Hops; ++h)
+            parent = parent->Parent;
+    }
+    TFrame frame{&rt, storage.Slots, storage.Refs, parent};
+    r.Body->Exec(frame);
+    if (r.ResultSlot >= 0)
+        return std::move(storage.Slots[r.ResultSlot]);
+    return TVariant();
+}
+
+TVariant CallRoutine(TFrame& caller, const TRoutine& routine, TFrame* parent, int pos, TVariant* args,
+                     TVariant** refs) {
+    TRuntime& rt = *caller.Rt;
+    rt.EnterCall(pos);
+    TDepthGuard guard{rt};
+    const size_t slotCount = routine.SlotKinds.size();
+    TFrameStorage storage(slotCount);
+    const size_t argc = routine.Params.size();
+    for (size_t i = 0; i < argc; ++i) {
+        if (routine.Params[i].ByRef)
+            storage.Refs[i] = refs[i];
+        else
+            storage.Slots[i] = std::move(args[i]);
+    }
+    for (size_t i = argc; i < slotCount; ++i)
+        storage.Slots[i] = DefaultOf(routine.SlotKinds[i]);
+    TFrame frame{&rt, storage.Slots, storage.Refs, parent};
+    routine.Body->Exec(frame);
+    if (routine.ResultSlot >= 0)
+        return std::move(storage.Slots[routine.ResultSlot]);
+    return TVariant();
+}
+
+TVariant TBuiltinExpr::Eval(TFrame& f) {
+    TRuntime& rt = *f.Rt;
+    constexpr int MaxArgs = 6;
+    TVariant values[MaxArgs];
+    TVariant* refs[MaxArgs] = {};
+    const int argc = static_cast<int>(Args.size());
+    for (int i = 0; i < argc; ++i) {
+        if (Fn->RefMask & (1u << i))
+            refs[i] = Args[i]->Address(f);
+        else
+            values[i] = Args[i]->Eval(f);
+    }
+    TBuiltinCall call{rt, Pos, values, refs, argc};
+    try {
+        return Fn->Fn(call);
+    } catch (const EScriptError& e) {
+        rt.Error(Pos, e.Message(), e.ScriptClass());
+    } catch (const EVariantTypeCastError& e) {
+        rt.Error(Pos, e.Message(), QStringLiteral("EVariantTypeCastError"));
+    }
+}
+
+TVariant TExternalExpr::Eval(TFrame& f) {
+    if (Call)
+        return Call->Eval(f);
+    TRuntime& rt = *f.Rt;
+    TArgBuffer args(Args, f);
+    TVariant value;
+    bool done = false;
+    if (rt.Program.OnGetValue)
+        rt.Program.OnGetValue(Name, value, TJvInterpreterArgs(args.Span()), done);
+    if (!done)
+        rt.Error(Pos, QStringLiteral("Undeclared identifier: '%1'").arg(Name));
+    return value;
+}
+
+TVariant TMemberExpr::Eval(TFrame& f) {
+    return Run(f, false);
+}
+
+void TMemberExpr::ExecAsStatement(TFrame& f) {
+    Run(f, true);
+}
+
+TVariant TMemberExpr::Run(TFrame& f, bool preferMethod) {
+    TRuntime& rt = *f.Rt;
+    const TVariant base = Base->Eval(f);
+    TScriptObject* object = RequireObject(f, Pos, base);
+    TArgBuffer args(Args, f);
+    TVariant result;
+    try {
+        if (!preferMethod && !HasArgs && object->GetProperty(Name, result))
+            return result;
+        if (object->CallMethod(Name, args.Span(), result))
+            return result;
+        if (preferMethod && !HasArgs && object->GetProperty(Name, result))
+            return result;
+    } catch (const EScriptError& e) {
+        rt.Error(Pos, e.Message(), e.ScriptClass());
+    }
+    // Objects live as long as their references, so Free has nothing left to do.
+    if ((TScriptObject::IsName(Name, "Free") || TScriptObject::IsName(Name, "Destroy")) && Args.empty())
+        return TVariant();
+    if (TScriptObject::IsName(Name, "ClassName") && Args.empty())
+        return object->ClassName();
+    UnknownMember(f, Pos, Name);
+}
+
+TVariant TIndexedMemberExpr::Eval(TFrame& f) {
+    TRuntime& rt = *f.Rt;
+    const TVariant base = Base->Eval(f);
+    TScriptObject* object = RequireObject(f, Pos, base);
+    TArgBuffer index(Index, f);
+    TVariant result;
+    try {
+        if (object->GetIndexed(Name, index.Span(), result))
+            return result;
+    } catch (const EScriptError& e) {
+        rt.Error(Pos, e.Message(), e.ScriptClass());
+    }
+    UnknownMember(f, Pos, Name);
+}
+
+TVariant TIndexExpr::Eval(TFrame& f) {
+    TRuntime& rt = *f.Rt;
+    const TVariant base = Base->Eval(f);
+    if (base.IsString()) {
+        if (Index.size() != 1)
+            rt.Error(Pos, QStringLiteral("Too many indices"));
+        const qint64 i = IndexOf(f, *Index[0]);
+        if (i < 1 || i > base.Str().size())
+            rt.Error(Index[0]->Pos, QStringLiteral("Index out of range (%1)").arg(i),
+                     QStringLiteral("ERangeError"));
+        return QString(base.Str()[i - 1]);
+    }
+    if (!base.IsObject())
+        rt.Error(Pos, QStringLiteral("Array type required"));
+    TScriptObject* object = RequireObject(f, Pos, base);
+    TArgBuffer index(Index, f);
+    TVariant result;
+    try {
+        if (object->GetIndexed(QString(), index.Span(), result))
+            return result;
+    } catch (const EScriptError& e) {
+        rt.Error(Pos, e.Message(), e.ScriptClass());
+    }
+    rt.Error(Pos, QStringLiteral("Class '%1' has no default property").arg(object->ClassName()));
+}
+
+bool TInSetExpr::Test(TFrame& f) {
+    const TVariant value = Value->Eval(f);
+    for (const auto& element : Elements)
+        if (InRange(f, Pos, value, element))
+            return true;
+    return false;
+}
+
+bool TInValueExpr::Test(TFrame& f) {
+    const TVariant value = Value->Eval(f);
+    const TVariant set = Set->Eval(f);
+    const auto* array = set.IsObject() ? dynamic_cast<const TScriptArray*>(set.Obj().get()) : nullptr;
+    if (!array)
+        f.Rt->Error(Pos, QStringLiteral("Set type required"));
+    for (const auto& item : array->Items)
+        if (ValuesEqual(f, Pos, value, item))
+            return true;
+    return false;
+}
+
+TVariant TArrayExpr::Eval(TFrame& f) {
+    auto array = std::make_shared<TScriptArray>();
+    for (const auto& element : Elements) {
+        TVariant low = element.Low->Eval(f);
+        if (!element.High) {
+            array->Items.push_back(std::move(low));
+            continue;
+        }
+        const TVariant high = element.High->Eval(f);
+        if (!low.IsInteger() || !high.IsInteger())
+            f.Rt->Error(element.Low->Pos, QStringLiteral("Ordinal type required"));
+        if (high.Int() - low.Int() > 65536 || high.Int() - low.Int() < -1)
+            f.Rt->Error(element.Low->Pos, QStringLiteral("Set too large"));
+        for (qint64 i = low.Int(); i <= high.Int(); ++i)
+            array->Items.emplace_back(i);
+    }
+    return TScriptObjectRef(std::move(array));
+}
+
+TVariant TCreateExpr::Eval(TFrame& f) {
+    TRuntime& rt = *f.Rt;
+    if (IsCreatableClass(ClassName))
+        return TScriptObjectRef(std::make_shared<TScriptStringList>());
+    TArgBuffer args(Args, f);
+    const TVariantSpan values = args.Span();
+    QString message;
+    if (Fmt) {
+        TVariant* none = nullptr;
+        TBuiltinCall call{rt, Pos, const_cast<TVariant*>(values.data()), &none,
+                          static_cast<int>(values.size())};
+        TVariantSpan items;
+        if (values.size() > 1 && values[1].IsObject())
+            if (const auto* array = dynamic_cast<const TScriptArray*>(values[1].Obj().get()))
+                items = TVariantSpan(array->Items);
+        message = FormatText(call, values.empty() ? QString() : values[0].ToText(), items);
+    } else if (!values.empty()) {
+        if (!values[0].IsString())
+            rt.Error(Args[0]->Pos,
+                     QStringLiteral("Incompatible types: 'String' and '%1'").arg(values[0].TypeName()));
+        message = values[0].Str();
+    }
+    return TScriptObjectRef(std::make_shared<TScriptException>(ClassName, message));
+}
+
+// ---- statements ----
+
+TFlow TBlockStmt::Exec(TFrame& f) {
+    for (const auto& statement : Body) {
+        const TFlow flow = statement->Exec(f);
+        if (flow != TFlow::Normal)
+            return flow;
+    }
+    return TFlow::Normal;
+}
+
+TFlow TAssignStmt::Exec(TFrame& f) {
+    TVariant value = Value->Eval(f);
+    Coerce(f, Pos, value, Target->Kind());
+    *Target->Address(f) = std::move(value);
+    return TFlow::Normal;
+}
+
+TFlow TAssignIndexStmt::Exec(TFrame& f) {
+    TRuntime& rt = *f.Rt;
+    if (Base->IsVariable() && Base->Address(f)->IsString()) {
+        if (Index.size() != 1)
+            rt.Error(Pos, QStringLiteral("Too many indices"));
+        const qint64 i = IndexOf(f, *Index[0]);
+        const TVariant value = Value->Eval(f);
+        if (!value.IsString() || value.Str().size() != 1)
+            rt.Error(Pos, QStringLiteral("Incompatible types: 'Char' and '%1'")
+                              .arg(value.IsString() ? QStringLiteral("String") : value.TypeName()));
+        TVariant* target = Base->Address(f);
+        if (!target->IsString())
+            rt.Error(Pos, QStringLiteral("Array type required"));
+        QString& text = target->Str();
+        if (i < 1 || i > text.size())
+            rt.Error(Index[0]->Pos, QStringLiteral("Index out of range (%1)").arg(i),
+                     QStringLiteral("ERangeError"));
+        text[i - 1] = value.Str()[0];
+        return TFlow::Normal;
+    }
+    const TVariant base = Base->Eval(f);
+    if (!base.IsObject())
+        rt.Error(Pos, QStringLiteral("Array type required"));
+    TScriptObject* object = RequireObject(f, Pos, base);
+    TArgBuffer index(Index, f);
+    const TVariant value = Value->Eval(f);
+    try {
+        if (object->SetIndexed(QString(), index.Span(), value))
+            return TFlow::Normal;
+    } catch (const EScriptError& e) {
+        rt.Error(Pos, e.Message(), e.ScriptClass());
+    }
+    rt.Error(Pos, QStringLiteral("Class '%1' has no default property").arg(object->ClassName()));
+}
+
+TFlow TAssignMemberStmt::Exec(TFrame& f) {
+    TRuntime& rt = *f.Rt;
+    const TVariant base = Base->Eval(f);
+    TScriptObject* object = RequireObject(f, Pos, base);
+    TArgBuffer index(Index, f);
+    const TVariant value = Value->Eval(f);
+    try {
+        if (Indexed ? object->SetIndexed(Name, index.Span(), value) : object->SetProperty(Name, value))
+            return TFlow::Normal;
+    } catch (const EScriptError& e) {
+        rt.Error(Pos, e.Message(), e.ScriptClass());
+    }
+    UnknownMember(f, Pos, Name);
+}
+
+TFlow TIfStmt::Exec(TFrame& f) {
+    if (Cond->Test(f))
+        return Then ? Then->Exec(f) : TFlow::Normal;
+    return Else ? Else->Exec(f) : TFlow::Normal;
+}
+
+TFlow TWhileStmt::Exec(TFrame& f) {
+    TRuntime& rt = *f.Rt;
+    while (Cond->Test(f)) {
+        const TFlow flow = Body->Exec(f);
+        if (flow == TFlow::Break)
+            break;
+        if (flow == TFlow::Exit)
+            return flow;
+        rt.Tick(Pos);
+    }
+    return TFlow::Normal;
+}
+
+TFlow TRepeatStmt::Exec(TFrame& f) {
+    TRuntime& rt = *f.Rt;
+    do {
+        const TFlow flow = Body->Exec(f);
+        if (flow == TFlow::Break)
+            break;
+        if (flow == TFlow::Exit)
+            return flow;
+        rt.Tick(Pos);
+    } while (!Cond->Test(f));
+    return TFlow::Normal;
+}
+
+TFlow TForStmt::Exec(TFrame& f) {
+    TRuntime& rt = *f.Rt;
+    const TVariant from = From->Eval(f);
+    const TVariant to = To->Eval(f);
+    const bool chars = from.IsString() && to.IsString() && from.Str().size() == 1 && to.Str().size() == 1;
+    if (!chars && (!from.IsInteger() || !to.IsInteger()))
+        rt.Error(from.IsInteger() ? To->Pos : From->Pos, QStringLiteral("Ordinal type required"));
+    const qint64 low = chars ? from.Str()[0].unicode() : from.Int();
+    const qint64 high = chars ? to.Str()[0].unicode() : to.Int();
+    if (Down ? low < high : low > high)
+        return TFlow::Normal;
+    if (chars && Var->Kind() != TKind::String && Var->Kind() != TKind::Any)
+        rt.Error(Var->Pos,
+                 QStringLiteral("Incompatible types: '%1' and 'String'").arg(KindName(Var->Kind())));
+    TVariant* var = Var->Address(f);
+    for (qint64 i = low;; Down ? --i : ++i) {
+        if (chars)
+            *var = QString(QChar(static_cast<ushort>(i)));
+        else
+            *var = i;
+        const TFlow flow = Body->Exec(f);
+        if (flow == TFlow::Break)
+            break;
+        if (flow == TFlow::Exit)
+            return flow;
+        if (i == high)
+            break;
+        rt.Tick(Pos);
+    }
+    return TFlow::Normal;
+}
+
+TFlow TCaseStmt::Exec(TFrame& f) {
+    const TVariant value = Selector->Eval(f);
+    for (const auto& branch : Branches)
+        for (const auto& label : branch.Labels)
+            if (InRange(f, label.Low->Pos, value, label))
+                return branch.Body ? branch.Body->Exec(f) : TFlow::Normal;
+    return Else ? Else->Exec(f) : TFlow::Normal;
+}
+
+TFlow TExitStmt::Exec(TFrame& f) {
+    if (Value) {
+        TVariant value = Value->Eval(f);
+        Coerce(f, Value->Pos, value, ResultKind);
+        f.Locals[ResultSlot] = std::move(value);
+    }
+    return TFlow::Exit;
+}
+
+TFlow TTryExceptStmt::Exec(TFrame& f) {
+    TRuntime& rt = *f.Rt;
+    std::exception_ptr error;
+    try {
+        return Body->Exec(f);
+    } catch (const EScriptRuntimeError& e) {
+        if (!e.Catchable())
+            throw;
+        error = std::current_exception();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    auto object = ScriptExceptionOf(error);
+    for (const auto& handler : Handlers) {
+        if (!object->InheritsFrom(handler.ClassName))
+            continue;
+        if (handler.Slot >= 0)
+            f.Locals[handler.Slot] = TScriptObjectRef(object);
+        THandlingGuard guard(rt, object);
+        return handler.Body ? handler.Body->Exec(f) : TFlow::Normal;
+    }
+    if (Else || CatchAll) {
+        THandlingGuard guard(rt, object);
+        return Else ? Else->Exec(f) : CatchAll->Exec(f);
+    }
+    if (Handlers.empty()) // 'except end' swallows everything
+        return TFlow::Normal;
+    std::rethrow_exception(error);
+}
+
+TFlow TTryFinallyStmt::Exec(TFrame& f) {
+    TFlow flow;
+    try {
+        flow = Body->Exec(f);
+    } catch (...) {
+        Finally->Exec(f);
+        throw;
+    }
+    const TFlow after = Finally->Exec(f);
+    return after != TFlow::Normal ? after : flow;
+}
+
+TFlow TRaiseStmt::Exec(TFrame& f) {
+    TRuntime& rt = *f.Rt;
+    std::shared_ptr<TScriptException> object;
+    if (!Value) {
+        if (rt.Handling.empty())
+            rt.Error(Pos, QStringLiteral("Re-raising an exception only allowed in exception handler"));
+        object = rt.Handling.back();
+    } else {
+        const TVariant value = Value->Eval(f);
+        if (value.IsObject())
+            object = std::dynamic_pointer_cast<TScriptException>(value.Obj());
+        if (!object)
+            rt.Error(Value->Pos, QStringLiteral("Exception object expected"));
+    }
+    if (object->Original)
+        std::rethrow_exception(object->Original);
+    throw TScriptRaise{object, Pos};
+}
+
+} // namespace script

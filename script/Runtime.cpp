@@ -1,0 +1,151 @@
+#include "Runtime.h"
+
+#include "Nodes.h"
+
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
+
+namespace script {
+
+namespace {
+
+// How deep script calls may nest, and how much of the real stack they may take.
+constexpr int MaxCallDepth = 2000;
+constexpr std::ptrdiff_t MaxStackBytes = 3 * 1024 * 1024;
+constexpr int TicksPerCheck = 4096;
+
+// The class library's exception families, for 'on E: EMathError do' and the like.
+const char* ParentClass(const QString& name) {
+    static const struct {
+        const char* Child;
+        const char* Parent;
+    } table[] = {
+        {"EDivByZero", "EIntError"},
+        {"ERangeError", "EIntError"},
+        {"EIntOverflow", "EIntError"},
+        {"EZeroDivide", "EMathError"},
+        {"EInvalidOp", "EMathError"},
+        {"EOverflow", "EMathError"},
+        {"EUnderflow", "EMathError"},
+        {"EStringListError", "EListError"},
+        {"EVariantTypeCastError", "EVariantError"},
+    };
+    for (const auto& entry : table)
+        if (name.compare(QLatin1String(entry.Child), Qt::CaseInsensitive) == 0)
+            return entry.Parent;
+    return nullptr;
+}
+
+QString DemangledClassName(const std::type_info& type) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    QString result = status == 0 && name ? QString::fromLatin1(name) : QString::fromLatin1(type.name());
+    std::free(name);
+    const int colon = result.lastIndexOf(QLatin1String("::"));
+    return colon >= 0 ? result.mid(colon + 2) : result;
+}
+
+} // namespace
+
+bool TScriptException::GetProperty(const QString& name, TVariant& value) {
+    if (IsName(name, "Message")) {
+        value = Message;
+        return true;
+    }
+    return false;
+}
+
+bool TScriptException::SetProperty(const QString& name, const TVariant& value) {
+    if (IsName(name, "Message")) {
+        Message = value.ToText();
+        return true;
+    }
+    return false;
+}
+
+bool TScriptException::CallMethod(const QString& name, TVariantSpan args, TVariant& result) {
+    if (IsName(name, "ClassName")) {
+        CheckArgCount(args, 0, 0);
+        result = FClass;
+        return true;
+    }
+    return false;
+}
+
+bool TScriptException::InheritsFrom(const QString& className) const {
+    if (className.compare(QLatin1String("Exception"), Qt::CaseInsensitive) == 0 ||
+        className.compare(QLatin1String("TObject"), Qt::CaseInsensitive) == 0)
+        return true;
+    QString current = FClass;
+    for (int guard = 0; guard < 8 && !current.isEmpty(); ++guard) {
+        if (current.compare(className, Qt::CaseInsensitive) == 0)
+            return true;
+        const char* parent = ParentClass(current);
+        current = parent ? QString::fromLatin1(parent) : QString();
+    }
+    return false;
+}
+
+std::shared_ptr<TScriptException> ScriptExceptionOf(std::exception_ptr error) {
+    std::shared_ptr<TScriptException> object;
+    try {
+        std::rethrow_exception(error);
+    } catch (const TScriptRaise& raised) {
+        return raised.Object;
+    } catch (const EScriptRuntimeError& e) {
+        object = std::make_shared<TScriptException>(e.ScriptClass(), e.ErrMessage());
+    } catch (const EJvInterpreterError& e) {
+        object = std::make_shared<TScriptException>(QStringLiteral("EJvInterpreterError"), e.ErrMessage());
+    } catch (const Exception& e) {
+        object = std::make_shared<TScriptException>(DemangledClassName(typeid(e)), e.Message());
+    } catch (const std::exception& e) {
+        object =
+            std::make_shared<TScriptException>(DemangledClassName(typeid(e)), QString::fromUtf8(e.what()));
+    } catch (...) {
+        object = std::make_shared<TScriptException>(QStringLiteral("Exception"), QString());
+    }
+    object->Original = error;
+    return object;
+}
+
+TRuntime::TRuntime(const TUnit& unit, TJvInterpreterProgram& program, const std::atomic<bool>& abort,
+                   qint64 budgetMs)
+    : Unit(unit), Program(program), FAbort(abort) {
+    Globals.resize(unit.GlobalCount);
+    if (budgetMs > 0) {
+        FHasDeadline = true;
+        FDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(budgetMs);
+    }
+    FCountdown = TicksPerCheck;
+    FStackBase = static_cast<const char*>(__builtin_frame_address(0));
+}
+
+void TRuntime::Error(int pos, const QString& message, const QString& scriptClass) const {
+    throw EScriptRuntimeError(pos, Unit.Lines.LineOf(pos), message, scriptClass, true);
+}
+
+void TRuntime::Fatal(int pos, const QString& message) const {
+    throw EScriptRuntimeError(pos, Unit.Lines.LineOf(pos), message, QStringLiteral("EJvInterpreterError"),
+                              false);
+}
+
+void TRuntime::CheckBudget(int pos) {
+    FCountdown = TicksPerCheck;
+    if (FAbort.load(std::memory_order_relaxed))
+        Fatal(pos, QStringLiteral("Script aborted"));
+    if (FHasDeadline && std::chrono::steady_clock::now() >= FDeadline) {
+        FCountdown = 0; // every later tick checks again, so finally blocks cannot run on for ever
+        Fatal(pos, QStringLiteral("Script stopped: time budget exceeded"));
+    }
+}
+
+void TRuntime::EnterCall(int pos) {
+    Tick(pos);
+    const char* here = static_cast<const char*>(__builtin_frame_address(0));
+    if (FDepth >= MaxCallDepth || FStackBase - here > MaxStackBytes || here - FStackBase > MaxStackBytes)
+        Fatal(pos, QStringLiteral("Stack overflow"));
+    ++FDepth;
+}
+
+} // namespace script

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "JvInterpreter.h"
+#include "Lexer.h"
+#include "ScriptObject.h"
+#include "Variant.h"
+
+#include <chrono>
+#include <exception>
+#include <random>
+#include <vector>
+
+namespace script {
+
+// Longest string a script may build, in UTF-16 units: growth past it is a script error, not an
+// exhausted machine.
+constexpr qint64 MaxStringLength = 64 * 1024 * 1024;
+
+// A script error raised while the script runs. Catchable ones reach the script's try/except as
+// ScriptClass; the others (stack overflow, time budget, abort) end the run whatever the script does.
+class EScriptRuntimeError : public EJvInterpreterError {
+public:
+    EScriptRuntimeError(int pos, int line, QString message, QString scriptClass, bool catchable)
+        : EJvInterpreterError(pos, line, std::move(message)), FScriptClass(std::move(scriptClass)),
+          FCatchable(catchable) {}
+    const QString& ScriptClass() const { return FScriptClass; }
+    bool Catchable() const { return FCatchable; }
+
+private:
+    QString FScriptClass;
+    bool FCatchable;
+};
+
+// An exception as a script sees it (on E: Exception do ... E.Message). Original is the C++ exception it
+// stands for, rethrown unchanged when the script raises it again.
+class TScriptException : public TScriptObject {
+public:
+    TScriptException(QString className, QString message)
+        : FClass(std::move(className)), Message(std::move(message)) {}
+    QString ClassName() const override { return FClass; }
+    bool GetProperty(const QString& name, TVariant& value) override;
+    bool SetProperty(const QString& name, const TVariant& value) override;
+    bool CallMethod(const QString& name, TVariantSpan args, TVariant& result) override;
+    // True when an 'on E: className do' handler takes this exception.
+    bool InheritsFrom(const QString& className) const;
+
+    QString FClass;
+    QString Message;
+    std::exception_ptr Original;
+};
+
+// Thrown by the script's raise of an exception object that stands for no C++ exception.
+struct TScriptRaise {
+    std::shared_ptr<TScriptException> Object;
+    int Pos;
+};
+
+// [a, b, c] outside 'in': the open array of Format and the flags of StringReplace.
+class TScriptArray : public TScriptObject {
+public:
+    QString ClassName() const override { return QStringLiteral("array"); }
+    std::vector<TVariant> Items;
+};
+
+class TUnit;
+
+// What one run shares: globals, budget, depth, the handlers.
+class TRuntime {
+public:
+    TRuntime(const TUnit& unit, TJvInterpreterProgram& program, const std::atomic<bool>& abort,
+             qint64 budgetMs);
+
+    [[noreturn]] void Error(int pos, const QString& message,
+                            const QString& scriptClass = QStringLiteral("EJvInterpreterError")) const;
+    [[noreturn]] void Fatal(int pos, const QString& message) const;
+
+    // Cheap check at every loop turn and call; every few thousand it looks at the clock and the abort flag.
+    void Tick(int pos) {
+        if (--FCountdown <= 0)
+            CheckBudget(pos);
+    }
+    void CheckBudget(int pos);
+    void EnterCall(int pos);
+    void LeaveCall() { --FDepth; }
+
+    // A string length a script asks for; past MaxStringLength a script error.
+    void CheckLength(int pos, qint64 length) const {
+        if (length > MaxStringLength)
+            Error(pos, QStringLiteral("Out of memory: string too long"), QStringLiteral("EOutOfMemory"));
+    }
+
+    const TUnit& Unit;
+    TJvInterpreterProgram& Program;
+    std::vector<TVariant> Globals;
+    std::mt19937_64 Random;
+    // Exceptions whose except handlers run, innermost last: a bare raise raises the innermost again.
+    std::vector<std::shared_ptr<TScriptException>> Handling;
+
+private:
+    const std::atomic<bool>& FAbort;
+    bool FHasDeadline = false;
+    std::chrono::steady_clock::time_point FDeadline;
+    int FCountdown = 0;
+    int FDepth = 0;
+    const char* FStackBase = nullptr;
+};
+
+// A routine's activation: its slots, the references of its var parameters, the frame of the routine it
+// is nested in.
+struct TFrame {
+    TRuntime* Rt;
+    TVariant* Locals;
+    TVariant** Refs;
+    TFrame* Parent;
+};
+
+// The exception object a script sees for whatever exception is in flight.
+std::shared_ptr<TScriptException> ScriptExceptionOf(std::exception_ptr error);
+
+} // namespace script
