@@ -591,7 +591,13 @@ TVariant TBuiltinExpr::Eval(TFrame& f) {
     }
     TBuiltinCall call{rt, Pos, values, refs, argc};
     try {
-        return Fn->Fn(call);
+        TVariant result = Fn->Fn(call);
+        qint64 work = result.IsString() ? result.Str().size() : 0;
+        for (int i = 0; i < argc; ++i)
+            if (values[i].IsString())
+                work += values[i].Str().size();
+        rt.Charge(Pos, work);
+        return result;
     } catch (const EScriptError& e) {
         rt.Error(Pos, e.Message(), e.ScriptClass());
     } catch (const EVariantTypeCastError& e) {
@@ -628,10 +634,14 @@ TVariant TMemberExpr::Run(TFrame& f, bool preferMethod) {
     TArgBuffer args(Args, f);
     TVariant result;
     try {
-        if (!preferMethod && !HasArgs && object->GetProperty(Name, result))
+        if (!preferMethod && !HasArgs && object->GetProperty(Name, result)) {
+            rt.Charge(Pos, result.IsString() ? result.Str().size() : 0);
             return result;
-        if (object->CallMethod(Name, args.Span(), result))
+        }
+        if (object->CallMethod(Name, args.Span(), result)) {
+            rt.Charge(Pos, result.IsString() ? result.Str().size() : 0);
             return result;
+        }
         if (preferMethod && !HasArgs && object->GetProperty(Name, result))
             return result;
     } catch (const EScriptError& e) {

@@ -206,6 +206,7 @@ private:
     size_t FIndex = 0;
     std::vector<TScope> FScopes;
     std::vector<TPending> FPending;
+    std::vector<TExprPtr> FDiscarded;
     std::unordered_map<TRoutine*, std::vector<std::pair<QString, TSymbol>>> FPendingParams;
     int FNesting = 0;
     bool FConstExpr = false;
@@ -821,7 +822,7 @@ TStmtPtr TParser::ParseRaise() {
     node->Value = ParseExpression();
     if (IsWord("at")) {
         Next();
-        ParseExpression();
+        FDiscarded.push_back(ParseExpression()); // kept: pending names inside point into it
     }
     return node;
 }

@@ -83,10 +83,20 @@ public:
     void EnterCall(int pos);
     void LeaveCall() { --FDepth; }
 
-    // A string length a script asks for; past MaxStringLength a script error.
-    void CheckLength(int pos, qint64 length) const {
+    // A string length a script asks for; past MaxStringLength a script error. Long strings count against
+    // the budget by their size, so a few huge steps cannot outlast it.
+    void CheckLength(int pos, qint64 length) {
         if (length > MaxStringLength)
             Error(pos, QStringLiteral("Out of memory: string too long"), QStringLiteral("EOutOfMemory"));
+        Charge(pos, length);
+    }
+    // Work on long strings counts against the budget by its size.
+    void Charge(int pos, qint64 units) {
+        if (units > 4096) {
+            FCountdown -= static_cast<int>(std::min<qint64>(units >> 12, 1 << 20));
+            if (FCountdown <= 0)
+                CheckBudget(pos);
+        }
     }
 
     const TUnit& Unit;
