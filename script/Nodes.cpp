@@ -244,6 +244,23 @@ template <TBinOp Op> struct TBinary : TExpr {
     static constexpr bool IsCompare = Op >= TBinOp::Eq;
 
     TVariant Eval(TFrame& f) override {
+        if (L->Simple && R->Simple) {
+            // Reading two variables or constants changes nothing: look at them where they are.
+            const TVariant& a = *L->Peek(f);
+            const TVariant& b = *R->Peek(f);
+            if (a.IsInteger() && b.IsInteger()) {
+                const qint64 x = a.Int(), y = b.Int();
+                if constexpr (IsCompare)
+                    return IntCompare(x, y);
+                else if constexpr (Op == TBinOp::Add)
+                    return WrapAdd(x, y);
+                else if constexpr (Op == TBinOp::Sub)
+                    return WrapSub(x, y);
+                else if constexpr (Op == TBinOp::Mul)
+                    return WrapMul(x, y);
+            }
+            return BinarySlow(Op, f, Pos, a, b);
+        }
         TVariant a = L->Eval(f);
         TVariant b = R->Eval(f);
         if (a.IsInteger() && b.IsInteger()) {
@@ -262,6 +279,18 @@ template <TBinOp Op> struct TBinary : TExpr {
 
     bool Test(TFrame& f) override {
         if constexpr (IsCompare) {
+            if (L->Simple && R->Simple) {
+                const TVariant& a = *L->Peek(f);
+                const TVariant& b = *R->Peek(f);
+                if (a.IsInteger() && b.IsInteger())
+                    return IntCompare(a.Int(), b.Int());
+                if constexpr (Op == TBinOp::Eq)
+                    return ValuesEqual(f, Pos, a, b);
+                else if constexpr (Op == TBinOp::Ne)
+                    return !ValuesEqual(f, Pos, a, b);
+                else
+                    return BinarySlow(Op, f, Pos, a, b).Bool();
+            }
             TVariant a = L->Eval(f);
             TVariant b = R->Eval(f);
             if (a.IsInteger() && b.IsInteger())
@@ -773,8 +802,8 @@ TFlow TBlockStmt::Exec(TFrame& f) {
 
 TFlow TAssignStmt::Exec(TFrame& f) {
     TVariant value = Value->Eval(f);
-    Coerce(f, Pos, value, Target->Kind());
-    *Target->Address(f) = std::move(value);
+    Coerce(f, Pos, value, Kind);
+    *(LocalSlot >= 0 ? &f.Locals[LocalSlot] : Target->Address(f)) = std::move(value);
     return TFlow::Normal;
 }
 

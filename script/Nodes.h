@@ -28,9 +28,12 @@ inline void Coerce(TFrame& f, int pos, TVariant& value, TKind kind) {
 
 struct TExpr {
     int Pos = 0;
-    int Depth = 1; // height of the tree below, bounded so evaluation cannot exhaust the stack
+    int Depth = 1;       // height of the tree below, bounded so evaluation cannot exhaust the stack
+    bool Simple = false; // a variable or a constant: Peek gives its value, and evaluating it changes nothing
     virtual ~TExpr() = default;
     virtual TVariant Eval(TFrame& f) = 0;
+    // Simple nodes only: where the value lives, to read it without a copy.
+    virtual const TVariant* Peek(TFrame&) { return nullptr; }
     // As the condition of if, while, until: a Boolean.
     virtual bool Test(TFrame& f);
     // Variables only: the slot the value lives in.
@@ -93,14 +96,16 @@ public:
 // ---- expressions ----
 
 struct TConstExpr : TExpr {
-    explicit TConstExpr(TVariant value) : Value(std::move(value)) {}
+    explicit TConstExpr(TVariant value) : Value(std::move(value)) { Simple = true; }
     TVariant Eval(TFrame&) override { return Value; }
+    const TVariant* Peek(TFrame&) override { return &Value; }
     TVariant Value;
 };
 
 struct TLocalVar : TExpr {
-    TLocalVar(int slot, TKind kind) : Slot(slot), VarKind(kind) {}
+    TLocalVar(int slot, TKind kind) : Slot(slot), VarKind(kind) { Simple = true; }
     TVariant Eval(TFrame& f) override { return f.Locals[Slot]; }
+    const TVariant* Peek(TFrame& f) override { return &f.Locals[Slot]; }
     bool Test(TFrame& f) override;
     TVariant* Address(TFrame& f) override { return &f.Locals[Slot]; }
     bool IsVariable() const override { return true; }
@@ -110,8 +115,9 @@ struct TLocalVar : TExpr {
 };
 
 struct TRefVar : TExpr {
-    TRefVar(int slot, TKind kind) : Slot(slot), VarKind(kind) {}
+    TRefVar(int slot, TKind kind) : Slot(slot), VarKind(kind) { Simple = true; }
     TVariant Eval(TFrame& f) override { return *f.Refs[Slot]; }
+    const TVariant* Peek(TFrame& f) override { return f.Refs[Slot]; }
     TVariant* Address(TFrame& f) override { return f.Refs[Slot]; }
     bool IsVariable() const override { return true; }
     TKind Kind() const override { return VarKind; }
@@ -120,8 +126,9 @@ struct TRefVar : TExpr {
 };
 
 struct TGlobalVar : TExpr {
-    TGlobalVar(int slot, TKind kind) : Slot(slot), VarKind(kind) {}
+    TGlobalVar(int slot, TKind kind) : Slot(slot), VarKind(kind) { Simple = true; }
     TVariant Eval(TFrame& f) override { return f.Rt->Globals[Slot]; }
+    const TVariant* Peek(TFrame& f) override { return &f.Rt->Globals[Slot]; }
     TVariant* Address(TFrame& f) override { return &f.Rt->Globals[Slot]; }
     bool IsVariable() const override { return true; }
     TKind Kind() const override { return VarKind; }
@@ -271,6 +278,8 @@ struct TAssignStmt : TStmt {
     TFlow Exec(TFrame& f) override;
     TExprPtr Target;
     TExprPtr Value;
+    TKind Kind = TKind::Any; // the target's
+    int LocalSlot = -1;      // the target's slot when it is a local variable of this routine
 };
 
 // s[i] := c, obj[i] := v

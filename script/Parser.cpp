@@ -870,6 +870,9 @@ TStmtPtr TParser::ParseSimpleStatement() {
         if (target->IsVariable()) {
             auto node = std::make_unique<TAssignStmt>();
             node->Pos = assignPos;
+            node->Kind = target->Kind();
+            if (auto* local = dynamic_cast<TLocalVar*>(target.get()))
+                node->LocalSlot = local->Slot;
             node->Target = std::move(target);
             node->Value = std::move(value);
             return node;
