@@ -96,7 +96,7 @@ private:
     struct TNestGuard {
         TParser& P;
         TNestGuard(TParser& p, int pos) : P(p) {
-            if (++P.FNesting > MaxNesting)
+            if (++P.FNesting > MaxNesting || (P.FStackFloor && CurrentStackAddress() < P.FStackFloor))
                 P.Fail(pos, QStringLiteral("Nesting too deep"));
         }
         ~TNestGuard() { --P.FNesting; }
@@ -209,6 +209,7 @@ private:
     std::vector<TExprPtr> FDiscarded;
     std::unordered_map<TRoutine*, std::vector<std::pair<QString, TSymbol>>> FPendingParams;
     int FNesting = 0;
+    const char* FStackFloor = StackFloor(128 * 1024);
     bool FConstExpr = false;
     bool FInInterface = false;
 };

@@ -87,6 +87,28 @@ bool TScriptException::InheritsFrom(const QString& className) const {
     return false;
 }
 
+const char* StackFloor(std::size_t margin) {
+#if defined(__SANITIZE_ADDRESS__)
+    margin *= 4; // frames with red zones
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    margin *= 4;
+#endif
+#endif
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0)
+        return nullptr;
+    void* low = nullptr;
+    std::size_t size = 0;
+    const bool known = pthread_attr_getstack(&attr, &low, &size) == 0 && low && size > 0;
+    pthread_attr_destroy(&attr);
+    if (!known)
+        return nullptr;
+    // The stack grows down from low + size towards low.
+    const char* floor = static_cast<const char*>(low) + std::min(margin, size / 2);
+    return floor;
+}
+
 std::shared_ptr<TScriptException> ScriptExceptionOf(std::exception_ptr error) {
     std::shared_ptr<TScriptException> object;
     try {
@@ -118,7 +140,8 @@ TRuntime::TRuntime(const TUnit& unit, TJvInterpreterProgram& program, const std:
         FDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(budgetMs);
     }
     FCountdown = TicksPerCheck;
-    FStackBase = static_cast<const char*>(__builtin_frame_address(0));
+    FStackBase = CurrentStackAddress();
+    FStackFloor = StackFloor(256 * 1024);
 }
 
 void TRuntime::Error(int pos, const QString& message, const QString& scriptClass) const {
@@ -142,8 +165,9 @@ void TRuntime::CheckBudget(int pos) {
 
 void TRuntime::EnterCall(int pos) {
     Tick(pos);
-    const char* here = static_cast<const char*>(__builtin_frame_address(0));
-    if (FDepth >= MaxCallDepth || FStackBase - here > MaxStackBytes || here - FStackBase > MaxStackBytes)
+    const char* here = CurrentStackAddress();
+    if (FDepth >= MaxCallDepth || FStackBase - here > MaxStackBytes || here - FStackBase > MaxStackBytes ||
+        (FStackFloor && here < FStackFloor))
         Fatal(pos, QStringLiteral("Stack overflow"));
     ++FDepth;
 }

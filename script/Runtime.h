@@ -113,6 +113,7 @@ private:
     int FCountdown = 0;
     int FDepth = 0;
     const char* FStackBase = nullptr;
+    const char* FStackFloor = nullptr;
 };
 
 // A routine's activation: its slots, the references of its var parameters, the frame of the routine it
@@ -123,6 +124,13 @@ struct TFrame {
     TVariant** Refs;
     TFrame* Parent;
 };
+
+// The lowest stack address the calling thread may use while keeping margin bytes (and a reserve for the
+// sanitizers' larger frames) free; null when the thread's stack cannot be found out.
+const char* StackFloor(std::size_t margin);
+inline const char* CurrentStackAddress() {
+    return static_cast<const char*>(__builtin_frame_address(0));
+}
 
 // The exception object a script sees for whatever exception is in flight.
 std::shared_ptr<TScriptException> ScriptExceptionOf(std::exception_ptr error);

@@ -4,6 +4,7 @@
 #include "StringListObject.h"
 
 #include <QStringList>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <thread>
@@ -379,6 +380,35 @@ TEST(ScriptRun, DeepRecursionIsAStackOverflowScriptError) {
                   "unit U; function D(n: Integer): Integer; begin if n = 0 then Result := 0 "
                   "else Result := D(n - 1) + 1; end; procedure Main; begin Out(D(1000)); end; end.")),
               QStringLiteral("1000"));
+}
+
+TEST(ScriptRun, StackBoundsHoldOnAThreadWithASmallStack) {
+    QString recursionError, nestingError;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        TJvInterpreterProgram program;
+        program.Pas =
+            QStringLiteral("unit U; function F(n: Integer): Integer; begin Result := F(n + 1) + 1; end; "
+                           "procedure Main; begin F(0); end; end.");
+        try {
+            program.Run();
+        } catch (const EJvInterpreterError& e) {
+            recursionError = e.ErrMessage();
+        }
+        program.Pas = QStringLiteral("unit U; procedure Main; var x: Integer; begin x := %1x%2; end; end.")
+                          .arg(QString(390, QLatin1Char('(')), QString(390, QLatin1Char(')')));
+        try {
+            program.Run();
+            nestingError = QStringLiteral("none");
+        } catch (const EJvInterpreterError& e) {
+            nestingError = e.ErrMessage();
+        }
+    }));
+    thread->setStackSize(1024 * 1024);
+    thread->start();
+    ASSERT_TRUE(thread->wait(60000));
+    EXPECT_EQ(recursionError, QStringLiteral("Stack overflow"));
+    EXPECT_TRUE(nestingError == QLatin1String("none") || nestingError == QLatin1String("Nesting too deep"))
+        << nestingError.toStdString();
 }
 
 TEST(ScriptRun, DeepNestingInTheTextIsASyntaxErrorNotACrash) {
