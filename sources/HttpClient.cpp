@@ -1,0 +1,144 @@
+#include "HttpClient.h"
+
+#include <curl/curl.h>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// curl_global_init is not safe to race with other threads; every request passes through here first.
+void InitCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Transfer {
+    QByteArray Body;
+    qint64 MaxBodySize = 0;
+    bool TooLarge = false;
+    QByteArray StatusLine; // of the last response seen, redirects included
+};
+
+size_t WriteBody(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    if (transfer->Body.size() + qint64(bytes) > transfer->MaxBodySize) {
+        transfer->TooLarge = true;
+        return 0; // ends the transfer with a write error
+    }
+    transfer->Body.append(data, qsizetype(bytes));
+    return bytes;
+}
+
+size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    const QByteArray line = QByteArray(data, qsizetype(bytes)).trimmed();
+    if (line.startsWith("HTTP/"))
+        transfer->StatusLine = line;
+    return bytes;
+}
+
+struct CurlDeleter {
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+QString CurlMessage(CURLcode code, const char* errorBuffer) {
+    const QString text = QString::fromUtf8(errorBuffer).trimmed();
+    return text.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : text;
+}
+
+} // namespace
+
+QByteArray TIdHTTP::Get(const QString& URL) {
+    InitCurlOnce();
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl)
+        throw EHTTPError(THttpFailure::Other, QStringLiteral("The HTTP client could not be created"));
+    CURL* h = curl.get();
+
+    Transfer transfer;
+    transfer.MaxBodySize = MaxBodySize;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    std::unique_ptr<curl_slist, SlistDeleter> headers;
+    auto addHeader = [&headers](const QByteArray& header) {
+        curl_slist* list = curl_slist_append(headers.get(), header.constData());
+        if (!list)
+            throw std::bad_alloc();
+        (void)headers.release();
+        headers.reset(list);
+    };
+    if (!ContentType.isEmpty())
+        addHeader("Content-Type: " + ContentType);
+    addHeader(Accept.isEmpty() ? QByteArray("Accept:") : "Accept: " + Accept);
+
+    const QByteArray url = URL.toUtf8();
+    const QByteArray referer = Referer.toUtf8();
+    curl_easy_setopt(h, CURLOPT_URL, url.constData());
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(h, CURLOPT_USERAGENT, UserAgent.constData());
+    if (!referer.isEmpty())
+        curl_easy_setopt(h, CURLOPT_REFERER, referer.constData());
+    // Scripts choose the addresses: nothing but the web.
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, HandleRedirects ? 1L : 0L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, long(RedirectMaximum));
+    // No proxy from the environment either; no cookie engine and no Accept-Encoding are ever set up.
+    curl_easy_setopt(h, CURLOPT_PROXY, "");
+    // Loader threads must not get signals from the name resolver's time-outs.
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+    if (ConnectTimeout > 0)
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(ConnectTimeout));
+    if (ReadTimeout > 0) {
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long((qint64(ReadTimeout) + 999) / 1000));
+    }
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(MaxBodySize));
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, ReadHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+
+    const CURLcode code = curl_easy_perform(h);
+    if (transfer.TooLarge || code == CURLE_FILESIZE_EXCEEDED)
+        throw EHTTPError(THttpFailure::TooLarge,
+                         QStringLiteral("The response is larger than %1 bytes").arg(MaxBodySize));
+    switch (code) {
+    case CURLE_OK:
+        break;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+        throw EHTTPError(THttpFailure::Connect, CurlMessage(code, errorBuffer));
+    case CURLE_OPERATION_TIMEDOUT: {
+        curl_off_t connectTime = 0;
+        curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connectTime);
+        if (connectTime == 0)
+            throw EHTTPError(THttpFailure::Connect, CurlMessage(code, errorBuffer));
+        throw EHTTPError(THttpFailure::Timeout, QStringLiteral("Read timed out."));
+    }
+    case CURLE_TOO_MANY_REDIRECTS:
+        throw EHTTPError(THttpFailure::TooManyRedirects, CurlMessage(code, errorBuffer));
+    default:
+        throw EHTTPError(THttpFailure::Other, CurlMessage(code, errorBuffer));
+    }
+
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200 || status > 299) {
+        QString message = QString::fromLatin1(transfer.StatusLine);
+        if (message.isEmpty())
+            message = QStringLiteral("HTTP/1.1 %1").arg(status);
+        throw EIdHTTPProtocolException(int(status), message);
+    }
+    return std::move(transfer.Body);
+}

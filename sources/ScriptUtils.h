@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class TVariant;
+class TJvInterpreterArgs;
+
+// What the picture program and the script editor share for running scripts: the answers to the
+// script functions and the downloads behind them. No state; safe on any thread.
+
+// Time-outs of one request, in milliseconds.
+struct TDownloadTimeouts {
+    int ConnectTimeout = 30000;
+    int ReadTimeout = 30000;
+};
+
+// Answers the script functions DownloadHTML, ParseBetween, ReplaceSubString, ReplaceHTMLTags and
+// Utf8ToAnsi (names compared without regard to case): runs the function on the arguments taken as
+// text, sets value to its text result and returns true. Any other identifier returns false and
+// leaves value alone. Failures (a download's EHTTPError, a null argument's EVariantTypeCastError)
+// pass through to the engine unchanged.
+// Plug it into the engine's get-value event before the program's own names:
+//     if (ScriptGetValue(identifier, value, args)) done = true; else if (...SetImageURL...) ...
+bool ScriptGetValue(const QString& Identifier, TVariant& Value, const TJvInterpreterArgs& Args);
+
+// The page at the address as text: decoded by its byte-order mark, else in the code page (empty: the
+// system's), every line followed by CR LF. Raises EHTTPError (EIdHTTPProtocolException for an error
+// status) when the request fails; a body over 64 MiB fails too.
+QString DownloadHTML(const QString& URL, const TDownloadTimeouts& timeouts = {},
+                     const QByteArray& codePage = {});
+
+// Page bytes as DownloadHTML turns them into text.
+QString DecodePage(const QByteArray& body, const QByteArray& codePage = {});
+
+// Every occurrence of OldText replaced by NewText, case regarded. After each replacement the search
+// starts again from the beginning, so a replacement that forms a new occurrence with the text around
+// it is replaced too ("ab" by "b" in "aab" gives "b"). When NewText holds OldText that would never
+// end; such a pair is replaced forward instead, each search starting just after the last
+// replacement. An empty OldText leaves the source unchanged.
+QString ReplaceSubString(const QString& Source, const QString& OldText, const QString& NewText);
+
+// Removes every "<...>" from the front while the first "<" comes before the first ">".
+QString RemoveTags(const QString& Text);
+
+// Six entity replacements (&quot; quote; &amp; amp; &#39; &#34;), then RemoveTags.
+QString ReplaceHTMLTags(const QString& Text);
+
+// Repairs UTF-8 text that was read one byte per character: the text is converted to the code page
+// (empty: the system's) and the bytes decoded as UTF-8. Never fails; with a UTF-8 code page the text
+// comes back unchanged.
+QString Utf8ToAnsi(const QString& Text, const QByteArray& codePage = {});
