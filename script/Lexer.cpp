@@ -180,10 +180,10 @@ void TLexer::Fail(int pos, const QString& message) const {
 }
 
 std::vector<TToken> TLexer::Tokenize() {
-    if (FSource.size() > 64 * 1024 * 1024)
+    if (FSource.size() > 16 * 1024 * 1024)
         Fail(0, QStringLiteral("Source text too long"));
     std::vector<TToken> tokens;
-    tokens.reserve(FLength / 4 + 16);
+    tokens.reserve(std::min(FLength / 8, 1 << 20) + 16);
     for (;;) {
         SkipBlanksAndComments();
         TToken token;
@@ -273,7 +273,15 @@ std::vector<TToken> TLexer::Tokenize() {
                                .arg(c)
                                .arg(QString::number(c.unicode(), 16).toUpper()));
         }
+        const bool unitEnd = token.Kind == TTok::Dot && !tokens.empty() && tokens.back().Kind == TTok::KEnd;
         tokens.push_back(std::move(token));
+        if (unitEnd) {
+            // Whatever follows the unit's final "end." is not read.
+            TToken eof;
+            eof.Pos = FPos;
+            tokens.push_back(std::move(eof));
+            return tokens;
+        }
     }
 }
 

@@ -675,6 +675,8 @@ TVariant TMemberExpr::Run(TFrame& f, bool preferMethod) {
             return result;
     } catch (const EScriptError& e) {
         rt.Error(Pos, e.Message(), e.ScriptClass());
+    } catch (const EVariantTypeCastError& e) {
+        rt.Error(Pos, e.Message(), QStringLiteral("EVariantTypeCastError"));
     }
     // Objects live as long as their references, so Free has nothing left to do.
     if ((TScriptObject::IsName(Name, "Free") || TScriptObject::IsName(Name, "Destroy")) && Args.empty())
@@ -695,6 +697,8 @@ TVariant TIndexedMemberExpr::Eval(TFrame& f) {
             return result;
     } catch (const EScriptError& e) {
         rt.Error(Pos, e.Message(), e.ScriptClass());
+    } catch (const EVariantTypeCastError& e) {
+        rt.Error(Pos, e.Message(), QStringLiteral("EVariantTypeCastError"));
     }
     UnknownMember(f, Pos, Name);
 }
@@ -721,6 +725,8 @@ TVariant TIndexExpr::Eval(TFrame& f) {
             return result;
     } catch (const EScriptError& e) {
         rt.Error(Pos, e.Message(), e.ScriptClass());
+    } catch (const EVariantTypeCastError& e) {
+        rt.Error(Pos, e.Message(), QStringLiteral("EVariantTypeCastError"));
     }
     rt.Error(Pos, QStringLiteral("Class '%1' has no default property").arg(object->ClassName()));
 }
@@ -838,6 +844,8 @@ TFlow TAssignIndexStmt::Exec(TFrame& f) {
             return TFlow::Normal;
     } catch (const EScriptError& e) {
         rt.Error(Pos, e.Message(), e.ScriptClass());
+    } catch (const EVariantTypeCastError& e) {
+        rt.Error(Pos, e.Message(), QStringLiteral("EVariantTypeCastError"));
     }
     rt.Error(Pos, QStringLiteral("Class '%1' has no default property").arg(object->ClassName()));
 }
@@ -853,6 +861,8 @@ TFlow TAssignMemberStmt::Exec(TFrame& f) {
             return TFlow::Normal;
     } catch (const EScriptError& e) {
         rt.Error(Pos, e.Message(), e.ScriptClass());
+    } catch (const EVariantTypeCastError& e) {
+        rt.Error(Pos, e.Message(), QStringLiteral("EVariantTypeCastError"));
     }
     UnknownMember(f, Pos, Name);
 }

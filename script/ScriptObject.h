@@ -24,7 +24,8 @@ private:
 // methods by name. Names arrive as the script wrote them; compare them without regard to case (IsName).
 // Each member function returns false when the object has no member of that name, and the engine then
 // reports the name as unknown. Throw EScriptError for a failure the script should see as its own (a bad
-// index); any other exception passes through the engine unchanged. Objects live as long as a
+// index); a value without the form asked for (EVariantTypeCastError) is one too. Any other exception
+// passes through the engine unchanged. Objects live as long as a
 // reference to them, in a variable of a script or in the program.
 class TScriptObject {
 public:

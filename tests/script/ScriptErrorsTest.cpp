@@ -90,6 +90,10 @@ const TErrorCase Errors[] = {
      "'12a' is not a valid integer value", "StrToInt"},
     {"null_has_no_text", "unit U;\nprocedure Main;\nbegin\n  ShowMessage(Null);\nend;\nend.", 4, "Null",
      "ShowMessage"},
+    {"null_into_object_property",
+     "unit U;\nprocedure Main;\nbegin\n  try raise Exception.Create('x'); except on E: Exception do\n"
+     "    E.Message := Null; end;\nend;\nend.",
+     5, "Null", "Message"},
     {"float_for_variable",
      "unit U;\nprocedure Main;\nvar d: Double;\nbegin\n  for d := 1 to 2 do;\nend;\nend.", 5, "ordinal type",
      "d"},

@@ -266,6 +266,8 @@ const TProgramCase Programs[] = {
     {"handler_functions_and_names", "",
      "var x: Integer; begin Out(Twice('ab'), Twice(21)); x := Counter; x := Counter; Out(x, Counter);",
      "'abab'|'2121'|2|3"},
+    {"text_after_unit_end_is_ignored",
+     "unit T;\nprocedure Main; begin Out(1); end;\nend.\nnot { Pascal 'at all", "", "1"},
     {"initialization_runs_before_main",
      "unit T;\nvar G: string;\nprocedure Main; begin Out(G); end;\ninitialization\n  G := 'ready';\nend.", "",
      "'ready'"},
