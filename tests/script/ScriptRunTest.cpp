@@ -382,6 +382,37 @@ TEST(ScriptRun, DeepRecursionIsAStackOverflowScriptError) {
               QStringLiteral("1000"));
 }
 
+TEST(ScriptRun, EnginesOnSeveralThreadsRunIndependently) {
+    // The picture program runs one engine per load, several loads at a time.
+    constexpr int Threads = 4;
+    auto runOnce = [](int t) {
+        TJvInterpreterProgram program;
+        TRecorder recorder;
+        recorder.Attach(program);
+        program.Pas = QStringLiteral("unit U; procedure Main; var L: TStringList; i: Integer; begin "
+                                     "L := TStringList.Create; for i := 1 to 200 do L.Add(IntToStr(i * %1)); "
+                                     "Out(L[199], Format('%d', [Length(L.CommaText)])); end; end.")
+                          .arg(t + 1);
+        program.Run();
+        return recorder.Joined();
+    };
+    std::vector<QString> expected, results(Threads);
+    for (int t = 0; t < Threads; ++t)
+        expected.push_back(runOnce(t));
+    EXPECT_TRUE(expected[3].startsWith(QLatin1String("'800'|"))) << expected[3].toStdString();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t)
+        threads.emplace_back([t, &results, &expected, &runOnce] {
+            results[t] = expected[t];
+            for (int run = 0; run < 30; ++run)
+                if (runOnce(t) != expected[t])
+                    results[t] = QStringLiteral("differs");
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(results, expected);
+}
+
 TEST(ScriptRun, StackBoundsHoldOnAThreadWithASmallStack) {
     QString recursionError, nestingError;
     std::unique_ptr<QThread> thread(QThread::create([&] {
