@@ -12,7 +12,9 @@ struct PathCase {
     const char* name;
 };
 
-void PrintTo(const PathCase& c, std::ostream* os) { *os << '"' << c.item << '"'; }
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << '"' << c.item << '"';
+}
 
 const PathCase pathCases[] = {
     {"C:\\Pictures\\Summer\\Beach.JPG", "Beach.JPG", "C:\\Pictures\\Summer\\", ".jpg", "Beach"},
