@@ -1,0 +1,289 @@
+#include "EnumFiles.h"
+
+#include "DosDateTime.h"
+#include "TestSupport.h"
+#include "WalkTestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QMap>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <unistd.h>
+
+using walktest::MessageRecorder;
+
+namespace {
+
+struct Report {
+    QString path;
+    int num;
+    TSearchRec rec;
+};
+
+// One walk on its own thread, with what its callbacks saw.
+struct Walk {
+    std::vector<Report> files;
+    QStringList events; // "final", "error" in the order they came
+};
+
+using FileHook = std::function<void(const QString& path, bool& Continue)>;
+
+Walk RunWalk(const QString& dir, const FileHook& hook = {}, bool withOnFile = true) {
+    auto walk = std::make_shared<Walk>();
+    auto lock = std::make_shared<std::mutex>();
+    TEnumFiles thread;
+    thread.Directory = dir;
+    if (withOnFile) {
+        thread.OnFile = [=](const QString& path, int num, const TSearchRec& rec, bool& Continue) {
+            {
+                std::lock_guard guard(*lock);
+                walk->files.push_back({path, num, rec});
+            }
+            if (hook)
+                hook(path, Continue);
+        };
+    }
+    thread.OnFinal = [=] {
+        std::lock_guard guard(*lock);
+        walk->events.append("final");
+    };
+    thread.OnError = [=] {
+        std::lock_guard guard(*lock);
+        walk->events.append("error");
+    };
+    thread.start(QThread::IdlePriority);
+    EXPECT_TRUE(walktest::SpinUntil([&] { return thread.isFinished(); }));
+    thread.wait();
+    return *walk;
+}
+
+QStringList Paths(const Walk& walk) {
+    QStringList paths;
+    for (const Report& r : walk.files)
+        paths.append(r.path);
+    return paths;
+}
+
+// Entries of a folder in the order the file system lists them.
+QStringList Listing(const QString& folder) {
+    QStringList names;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext())
+        names.append(it.nextFileInfo().fileName());
+    return names;
+}
+
+// The numbers files get when each folder walk counts its own files and those of the sub-folders
+// it has walked so far.
+int ExpectedNumbers(const QString& folder, QMap<QString, int>& numbers) {
+    int count = 0;
+    for (const QString& name : Listing(folder)) {
+        const QString path = folder + "/" + name;
+        if (QFileInfo(path).isDir())
+            count += ExpectedNumbers(path, numbers);
+        else
+            numbers[path] = ++count;
+    }
+    return count;
+}
+
+class WalkFolder : public ::testing::Test {
+protected:
+    QTemporaryDir temp;
+    QString root;
+    void SetUp() override { root = temp.path() + "/root"; }
+    QString Make(const QString& relative, const QByteArray& bytes = "x") {
+        const QString path = root + "/" + relative;
+        testsupport::WriteBytes(path, bytes);
+        return path;
+    }
+};
+
+TEST_F(WalkFolder, NumbersCountFilesOfEarlierSubFoldersAndRestartInEachSubFolder) {
+    for (const char* name : {"a", "b", "X/x1", "X/x2", "c"})
+        Make(name);
+    QMap<QString, int> expected;
+    ASSERT_EQ(ExpectedNumbers(root, expected), 5);
+
+    const Walk walk = RunWalk(root);
+    QMap<QString, int> got;
+    for (const Report& r : walk.files)
+        got[r.path] = r.num;
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(QList<int>({got[root + "/X/x1"], got[root + "/X/x2"]}).count(1), 1)
+        << "sub-folder numbers from 1";
+    EXPECT_EQ(walk.events, QStringList({"final"}));
+
+    TEnumFiles direct;
+    EXPECT_EQ(direct.GetFiles(root, [](const QString&, int, const TSearchRec&, bool&) {}), 5);
+}
+
+TEST_F(WalkFolder, EmptyAndMissingFoldersReportNothingAndStillEnd) {
+    QDir().mkpath(root);
+    for (const QString& dir : {root, root + "/missing"}) {
+        const Walk walk = RunWalk(dir);
+        EXPECT_TRUE(walk.files.empty()) << dir.toStdString();
+        EXPECT_EQ(walk.events, QStringList({"final"}));
+    }
+    TEnumFiles direct;
+    EXPECT_EQ(direct.GetFiles(root, [](const QString&, int, const TSearchRec&, bool&) {}), 0);
+}
+
+TEST_F(WalkFolder, WithoutFolderOrFileCallbackNothingIsCalledNotEvenTheEnd) {
+    Make("a");
+    EXPECT_TRUE(RunWalk(QString()).events.isEmpty());
+    EXPECT_TRUE(RunWalk(root, {}, false).events.isEmpty());
+}
+
+TEST_F(WalkFolder, HiddenFilesAndFoldersAreReported) {
+    Make(".hidden/h1");
+    Make(".dot");
+    Make("plain");
+    const Walk walk = RunWalk(root);
+    QStringList paths = Paths(walk);
+    paths.sort();
+    EXPECT_EQ(paths, QStringList({root + "/.dot", root + "/.hidden/h1", root + "/plain"}));
+    for (const Report& r : walk.files)
+        EXPECT_EQ(bool(r.rec.Attr & faHidden), r.rec.Name.startsWith('.')) << r.path.toStdString();
+}
+
+TEST_F(WalkFolder, LinksToFoldersAreNotFollowedSoALoopEnds) {
+    Make("f", "12345");
+    Make("sub/target", "123");
+    ASSERT_EQ(symlink(QFile::encodeName(root).constData(), QFile::encodeName(root + "/sub/up").constData()),
+              0);
+    ASSERT_EQ(symlink("target", QFile::encodeName(root + "/sub/link").constData()), 0);
+    const Walk walk = RunWalk(root);
+    QMap<QString, qint64> sizes;
+    for (const Report& r : walk.files)
+        sizes[r.path] = r.rec.Size;
+    EXPECT_EQ(sizes,
+              (QMap<QString, qint64>{{root + "/f", 5}, {root + "/sub/target", 3}, {root + "/sub/link", 3}}));
+}
+
+TEST_F(WalkFolder, ACallbackThatRaisesEndsOnlyItsFolderAndIsReportedOnTheUiThread) {
+    for (const char* name : {"r1", "r2", "r3", "sub/s1", "sub/s2", "sub/s3"})
+        Make(name);
+    MessageRecorder messages;
+    QString raisedFor;
+    const Walk walk = RunWalk(root, [&](const QString& path, bool&) {
+        if (path.startsWith(root + "/sub/") && raisedFor.isEmpty()) {
+            raisedFor = path;
+            throw std::runtime_error("cannot count");
+        }
+    });
+    QStringList paths = Paths(walk);
+    EXPECT_EQ(paths.filter(root + "/sub/"), QStringList({raisedFor})) << "the rest of the folder is skipped";
+    for (const char* name : {"r1", "r2", "r3"})
+        EXPECT_TRUE(paths.contains(root + "/" + name)) << name;
+    EXPECT_EQ(messages.Texts(), QStringList({"Error in getfiles with " + raisedFor}));
+    EXPECT_TRUE(messages.AllOnUiThread());
+    EXPECT_EQ(walk.events, QStringList({"final"})) << "an error inside a folder is not the walk's failure";
+}
+
+TEST_F(WalkFolder, ACallbackThatRaisesInTheTopFolderEndsTheWalkThere) {
+    for (const char* name : {"r1", "r2", "r3", "sub/s1", "sub/s2"})
+        Make(name);
+    const QStringList order = Listing(root);
+    const QString victim = order.filter("r").last();
+    MessageRecorder messages;
+    TEnumFiles direct;
+    QStringList reported;
+    const int count = direct.GetFiles(root, [&](const QString& path, int, const TSearchRec&, bool&) {
+        reported.append(path);
+        if (path == root + "/" + victim)
+            throw std::runtime_error("cannot count");
+    });
+    // Everything listed up to the file is walked, nothing after it; the file itself was counted.
+    int expected = 0;
+    for (const QString& name : order.mid(0, order.indexOf(victim) + 1))
+        expected += name == "sub" ? 2 : 1;
+    EXPECT_EQ(count, expected);
+    EXPECT_EQ(reported.size(), expected);
+    EXPECT_EQ(reported.last(), root + "/" + victim);
+    EXPECT_EQ(messages.Texts(), QStringList({"Error in getfiles with " + root + "/" + victim}));
+}
+
+TEST_F(WalkFolder, ClearingContinueEndsTheListingOfThatFolderOnly) {
+    for (const char* name : {"r1", "r2", "sub/s1", "sub/s2", "sub/s3"})
+        Make(name);
+    const Walk inSub = RunWalk(root, [&](const QString& path, bool& Continue) {
+        if (path.startsWith(root + "/sub/"))
+            Continue = false;
+    });
+    EXPECT_EQ(Paths(inSub).filter(root + "/sub/").size(), 1);
+    EXPECT_EQ(Paths(inSub).size(), 3);
+
+    const QStringList order = Listing(root);
+    const QString first = order.filter("r").first();
+    const Walk inRoot = RunWalk(root, [&](const QString& path, bool& Continue) {
+        if (path == root + "/" + first)
+            Continue = false;
+    });
+    // The files of the top folder listed after the first of them, and the sub-folder if listed
+    // after it, are not walked.
+    const bool subFirst = order.indexOf("sub") < order.indexOf(first);
+    EXPECT_EQ(Paths(inRoot).size(), subFirst ? 4 : 1);
+    EXPECT_EQ(Paths(inRoot).last(), root + "/" + first);
+}
+
+TEST_F(WalkFolder, AFailureThatEscapesTheTopFolderCallsErrorThenFinal) {
+    Make("sub/s1");
+    MessageRecorder messages;
+    messages.RaiseFor = [](const QString& text) {
+        return text.startsWith("Error in getfiles");
+    };
+    const Walk walk = RunWalk(root, [](const QString&, bool&) { throw std::runtime_error("cannot count"); });
+    EXPECT_EQ(messages.Texts(), QStringList({"Error in getfiles with " + root + "/sub/s1",
+                                             "Error in getfiles with " + root + "/sub"}));
+    EXPECT_EQ(walk.events, QStringList({"error", "final"}));
+}
+
+struct StampCase {
+    const char* name;
+    QDateTime when;
+    qint32 stamp;
+};
+
+void PrintTo(const StampCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+QDateTime Local(int y, int mo, int d, int h, int mi, int s) {
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s));
+}
+
+const StampCase stampCases[] = {
+    {"before1980", Local(1979, 12, 31, 23, 59, 58), -1},
+    {"first", Local(1980, 1, 1, 0, 0, 0), 0x00210000},
+    {"oddSecondsCutOff", Local(2023, 6, 15, 13, 45, 31), 0x56CF6DAF},
+    {"from2044Negative", Local(2044, 1, 1, 0, 0, 0), qint32(0x80210000u)},
+    {"last", Local(2107, 12, 31, 23, 59, 59), qint32(0xFF9FBF7Du)},
+    {"after2107", Local(2108, 1, 1, 0, 0, 0), -1},
+};
+
+class SearchRecordTime : public ::testing::TestWithParam<StampCase> {};
+
+TEST_P(SearchRecordTime, IsTheDosStampTheFileAgeGives) {
+    QTemporaryDir temp;
+    const QString path = temp.path() + "/f.jpg";
+    testsupport::WriteBytes(path, "1234567");
+    walktest::SetModified(path, GetParam().when);
+    const Walk walk = RunWalk(temp.path());
+    ASSERT_EQ(walk.files.size(), 1u);
+    const TSearchRec& rec = walk.files[0].rec;
+    EXPECT_EQ(rec.Time, GetParam().stamp);
+    EXPECT_EQ(rec.Time, dosdatetime::FileAge(path));
+    EXPECT_EQ(rec.Size, 7);
+    EXPECT_EQ(rec.Name, "f.jpg");
+    EXPECT_EQ(rec.Attr & faDirectory, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stamps, SearchRecordTime, ::testing::ValuesIn(stampCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
