@@ -1,0 +1,394 @@
+#include "ImageCache.h"
+
+#include "DosDateTime.h"
+#include "EnumFiles.h"
+#include "Exceptions.h"
+#include "IniFile.h"
+#include "MessageSeam.h"
+#include "Useful.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr qint64 DefaultMaxSize = 100 * 1048576;
+
+// Only the letters A to Z are lowered, as the host folders of stored caches were named.
+QString LowerAsciiLetters(QString text) {
+    for (QChar& c : text)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    return text;
+}
+
+// The host becomes one folder below the cache folder. A host of "." or "..", or one holding a
+// separator or a zero character, would name a folder elsewhere or one the file system refuses:
+// such hosts are mapped to a safe name ("_" for each of those characters, "_" before a dot name),
+// so that no cache file can lie outside the cache folder. An empty host keeps the file in the
+// cache folder itself.
+QString SafeHostFolder(QString host) {
+    for (QChar& c : host)
+        if (c == u'/' || c == u'\\' || c.unicode() == 0)
+            c = u'_';
+    if (host == u"." || host == u"..")
+        host.prepend(u'_');
+    return host;
+}
+
+// Stored caches are named by this sum: every UTF-16 unit but the last one's, wrapping as a signed
+// 32-bit integer, plus the length divided by 65536.
+qint32 AddressSum(const QString& url) {
+    quint32 sum = 0;
+    for (qsizetype i = 0; i + 1 < url.size(); ++i)
+        sum += url.at(i).unicode();
+    sum += quint32(url.size() / 65536);
+    return static_cast<qint32>(sum);
+}
+
+QString IndexLine(quint32 time, const QString& path) {
+    return QStringLiteral("%1 ").arg(time, 8, 16, QLatin1Char('0')).toUpper() + path;
+}
+
+// One key per file however its path was spelt ("dir//name" and "dir/name" are one file).
+QString PathKey(const QString& path) {
+    const QChar* p = path.constData();
+    for (qsizetype i = 0; i + 1 < path.size(); ++i)
+        if (p[i] == u'/' && (p[i + 1] == u'/' || p[i + 1] == u'.'))
+            return QDir::cleanPath(path);
+    return path; // the walk's paths, and nearly all others
+}
+
+quint64 KeyHash(const QString& key) {
+    quint64 hash = 14695981039346656037ull; // FNV-1a
+    for (const QChar c : key)
+        hash = (hash ^ c.unicode()) * 1099511628211ull;
+    return hash;
+}
+
+// Text order without regard to case, as QString::compare with Qt::CaseInsensitive, but without
+// folding whole strings: most paths differ early and are plain ASCII.
+int CompareIgnoringCase(const QString& a, const QString& b) {
+    const QChar* p = a.constData();
+    const QChar* q = b.constData();
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t c = p[i].unicode(), d = q[i].unicode();
+        if (c == d)
+            continue;
+        if (c >= 0x80 || d >= 0x80)
+            return QStringView(a).mid(i).compare(QStringView(b).mid(i), Qt::CaseInsensitive);
+        if (c >= u'A' && c <= u'Z')
+            c += u'a' - u'A';
+        if (d >= u'A' && d <= u'Z')
+            d += u'a' - u'A';
+        if (c != d)
+            return c < d ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+} // namespace
+
+qint64 FileSizeByName(const QString& fileName) {
+    struct stat st;
+    if (fileName.isEmpty() || stat(QFile::encodeName(fileName).constData(), &st) != 0) {
+        const int error = fileName.isEmpty() ? ENOENT : errno;
+        if (error == ENOENT || error == ENOTDIR)
+            throw EInOutError(QStringLiteral("File not found"));
+        if (error == EACCES)
+            throw EInOutError(QStringLiteral("File access denied"));
+        throw EInOutError(QStringLiteral("I/O error %1").arg(error));
+    }
+    if (S_ISDIR(st.st_mode))
+        throw EInOutError(QStringLiteral("File access denied"));
+    return st.st_size;
+}
+
+bool TImageCache::EntryLess::operator()(const Entry& a, const Entry& b) const {
+    if (a.Time != b.Time)
+        return a.Time < b.Time;
+    if (const int c = CompareIgnoringCase(a.Path, b.Path); c != 0)
+        return c < 0;
+    // Two files whose names differ only in case are two files here, and both are counted.
+    return a.Path < b.Path;
+}
+
+TImageCache::TImageCache(const QString& Dir) : FDirectory(Dir) {}
+
+TImageCache::~TImageCache() {
+    std::vector<std::unique_ptr<TEnumFiles>> walks;
+    {
+        std::lock_guard guard(FWalksLock);
+        walks.swap(FWalks);
+    }
+    for (const auto& walk : walks)
+        walk->requestInterruption();
+    // A walk may be waiting for a message box on this thread: keep answering while it ends.
+    const QCoreApplication* app = QCoreApplication::instance();
+    const bool onUiThread = app && QThread::currentThread() == app->thread();
+    for (const auto& walk : walks) {
+        if (!onUiThread) {
+            walk->wait();
+            continue;
+        }
+        while (!walk->wait(QDeadlineTimer(10)))
+            QCoreApplication::processEvents();
+    }
+}
+
+void TImageCache::SetEnabled(bool value) {
+    if (value && !FEnabled)
+        CountCacheSize();
+    FEnabled = value;
+}
+
+qint64 TImageCache::MaxSize() const {
+    std::lock_guard guard(FLock);
+    return FMaxSize;
+}
+
+void TImageCache::SetMaxSize(qint64 bytes) {
+    std::lock_guard guard(FLock);
+    FMaxSize = bytes;
+}
+
+bool TImageCache::UnlimitedSize() const {
+    std::lock_guard guard(FLock);
+    return FUnlimitedSize;
+}
+
+void TImageCache::SetUnlimitedSize(bool value) {
+    std::lock_guard guard(FLock);
+    FUnlimitedSize = value;
+}
+
+qint64 TImageCache::CacheSize() const {
+    std::lock_guard guard(FLock);
+    return FCacheSize;
+}
+
+int TImageCache::FileCount() const {
+    std::lock_guard guard(FLock);
+    return int(FFileList.size());
+}
+
+QStringList TImageCache::FileList() const {
+    std::lock_guard guard(FLock);
+    QStringList lines;
+    lines.reserve(qsizetype(FFileList.size()));
+    for (const Entry& e : FFileList)
+        lines.append(IndexLine(e.Time, e.Path));
+    return lines;
+}
+
+void TImageCache::LoadFromIni(const TIniFile& ini, const QString& Section) {
+    SetMaxSize(ini.ReadInt64(Section, QStringLiteral("MaxSize"), DefaultMaxSize));
+    SetEnabled(ini.ReadBool(Section, QStringLiteral("Enabled"), true));
+    SetUnlimitedSize(ini.ReadBool(Section, QStringLiteral("UnlimitedSize"), false));
+}
+
+void TImageCache::SaveToIni(TIniFile& ini, const QString& Section) const {
+    ini.WriteInt64(Section, QStringLiteral("MaxSize"), MaxSize());
+    ini.WriteBool(Section, QStringLiteral("Enabled"), Enabled());
+    ini.WriteBool(Section, QStringLiteral("UnlimitedSize"), UnlimitedSize());
+}
+
+void TImageCache::CountCacheSize() {
+    auto state = std::make_shared<WalkState>();
+    {
+        std::lock_guard guard(FLock);
+        ClearIndex();
+        *state = WalkState{FTree, FChanges};
+    }
+    auto walk = std::make_unique<TEnumFiles>();
+    walk->Directory = FDirectory;
+    walk->OnFile = [this, state](const QString& fileName, int num, const TSearchRec& fl, bool& cont) {
+        AddCountedFile(fileName, num, fl, cont, *state);
+    };
+    walk->OnFinal = [this] {
+        CountDone();
+    };
+    walk->OnError = [this] {
+        CountError();
+    };
+    TEnumFiles* started = walk.get();
+    {
+        std::lock_guard guard(FWalksLock);
+        ReapFinishedWalks();
+        FWalks.push_back(std::move(walk));
+    }
+    started->start(CountPriority);
+}
+
+bool TImageCache::Counting() const {
+    std::lock_guard guard(FWalksLock);
+    return std::any_of(FWalks.begin(), FWalks.end(), [](const auto& walk) { return !walk->isFinished(); });
+}
+
+void TImageCache::ReapFinishedWalks() {
+    std::erase_if(FWalks, [](const std::unique_ptr<TEnumFiles>& walk) {
+        if (!walk->isFinished())
+            return false;
+        walk->wait();
+        return true;
+    });
+}
+
+void TImageCache::AddCountedFile(const QString& FileName, int, const TSearchRec& fl, bool& Continue,
+                                 WalkState& walk) {
+    std::lock_guard guard(FLock);
+    Continue = true;
+    if (walk.Tree != FTree)
+        return; // it lists a folder now in the trash
+    // The listing has just asked the file system for the size. That still holds unless this cache
+    // has written or deleted files since the walk's previous report, which came before this file
+    // was listed: then the file may be gone or rewritten, and it is asked again. A link is sized
+    // through its target, which may be gone.
+    const bool listingHolds = walk.SeenChanges == FChanges && !(fl.Attr & faSymLink);
+    walk.SeenChanges = FChanges;
+    const qint64 size = listingHolds ? fl.Size : FileSizeByName(FileName);
+    AddEntry(fl.Time, FileName, size);
+}
+
+void TImageCache::CountDone() {
+    FReady = true;
+}
+
+void TImageCache::CountError() {
+    FReady = false;
+    SetEnabled(false);
+    ShowMessage(QStringLiteral("Error in cache counting. Cache disabled"));
+}
+
+void TImageCache::AddEntry(qint32 time, const QString& path, qint64 size) {
+    QString key = PathKey(path);
+    // A file counted or saved again replaces its line, so that it is counted once.
+    ForgetFile(key);
+    const auto [it, inserted] = FFileList.insert(Entry{quint32(time), path, std::move(key), size});
+    if (!inserted)
+        return;
+    FCacheSize += size;
+    FByPath.insert(KeyHash(it->Key), it);
+}
+
+void TImageCache::ForgetFile(const QString& path) {
+    const QString key = PathKey(path);
+    const quint64 hash = KeyHash(key);
+    for (auto known = FByPath.constFind(hash); known != FByPath.cend() && known.key() == hash; ++known) {
+        if (known.value()->Key == key) {
+            RemoveEntry(known.value());
+            return;
+        }
+    }
+}
+
+void TImageCache::RemoveEntry(Index::iterator entry) {
+    FCacheSize -= entry->Size;
+    FByPath.remove(KeyHash(entry->Key), entry);
+    FFileList.erase(entry);
+}
+
+void TImageCache::ClearIndex() {
+    FFileList.clear();
+    FByPath.clear();
+    FCacheSize = 0;
+}
+
+void TImageCache::Clear(bool All) {
+    std::lock_guard guard(FLock);
+    if (All) {
+        DeleteToRecycleBin(FDirectory);
+        ClearIndex();
+        ++FChanges;
+        ++FTree;
+        // Walks still running list the folder in the trash now: they end without adding more.
+        std::lock_guard walksGuard(FWalksLock);
+        for (const auto& walk : FWalks)
+            walk->requestInterruption();
+        return;
+    }
+    Trim();
+}
+
+void TImageCache::Trim() {
+    if (FUnlimitedSize)
+        return;
+    // Each file takes away the size it was counted with. Sizing it again here would let a file
+    // rewritten since its count, or deleted by another program, leave its difference in the total.
+    while (!FFileList.empty() && FCacheSize > FMaxSize) {
+        const auto oldest = FFileList.begin();
+        QFile::remove(oldest->Path);
+        ++FChanges;
+        RemoveEntry(oldest);
+    }
+}
+
+QString TImageCache::GetCacheFileName(const QString& URL) {
+    const QString sum = QString::number(AddressSum(URL));
+    const QString host =
+        SafeHostFolder(ParseBetween(LowerAsciiLetters(URL), QStringLiteral("http://"), QStringLiteral("/")));
+    const QString folder = FDirectory + u'/' + host;
+    QDir().mkpath(folder);
+
+    QString address = URL;
+    address.replace(u'/', u'\\');
+    const qsizetype cut = std::max(address.lastIndexOf(u'\\'), address.lastIndexOf(u':'));
+    QString name = address.mid(cut + 1);
+    name.replace(QChar(0), u'_'); // the file system would cut the name short there
+    return folder + u'/' + name + u'_' + sum + QStringLiteral(".jpg");
+}
+
+bool TImageCache::LoadToJPEG(QByteArray& Image, const QString& URL) {
+    if (!FEnabled)
+        return false;
+    try {
+        const QString path = GetCacheFileName(URL);
+        if (!FEnabled || !QFileInfo(path).isFile())
+            return false;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return false;
+        Image = std::move(bytes);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void TImageCache::SaveFromStream(const QByteArray& Stream, const QString& URL) {
+    if (!FEnabled || !FReady)
+        return;
+    try {
+        const QString path = GetCacheFileName(URL);
+        QDir().mkpath(QFileInfo(path).path());
+
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return;
+        const bool written = file.write(Stream) == Stream.size() && file.flush();
+        file.close();
+        std::lock_guard guard(FLock);
+        ++FChanges;
+        if (!written) {
+            // A cut-off picture would be served from now on as if it were whole.
+            QFile::remove(path);
+            ForgetFile(path);
+            return;
+        }
+        const qint64 size = FileSizeByName(path);
+        AddEntry(dosdatetime::FileAge(path), path, size);
+        Trim();
+    } catch (...) {
+        // A save that fails leaves the picture uncached; the download itself has succeeded.
+    }
+}
