@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
@@ -284,7 +285,19 @@ TEST_F(DataFolderRoutines, UnusableFolderIsReturnedQuietlyAndNothingIsHarmed) {
 class RecycleBin : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-    QString TrashFiles() const { return datafolders::UserDataHome() + "/Trash/files/"; }
+    // Where the trash keeps an item that was at `original`: found through its .trashinfo, because
+    // the trash renames an item whose name is taken by an earlier one.
+    static QString TrashedCopyOf(const QString& original) {
+        const QString trash = datafolders::UserDataHome() + "/Trash/";
+        const QDir info(trash + "info");
+        for (const QString& name : info.entryList({"*.trashinfo"}, QDir::Files)) {
+            const QByteArray text = testsupport::ReadBytes(info.filePath(name));
+            for (const QByteArray& line : text.split('\n'))
+                if (line.startsWith("Path=") && QUrl::fromPercentEncoding(line.mid(5)) == original)
+                    return trash + "files/" + name.chopped(QStringLiteral(".trashinfo").size());
+        }
+        return {};
+    }
     QTemporaryDir dir;
 };
 
@@ -293,7 +306,7 @@ TEST_F(RecycleBin, CacheFolderGoesWithItsFiles) {
     testsupport::WriteBytes(dir.filePath("Cache/index.txt"), "i");
     EXPECT_TRUE(DeleteToRecycleBin(dir.filePath("Cache")));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("Cache")));
-    EXPECT_EQ(testsupport::ReadBytes(TrashFiles() + "Cache/a.jpg_123.jpg"), "a");
+    EXPECT_EQ(testsupport::ReadBytes(TrashedCopyOf(dir.filePath("Cache")) + "/a.jpg_123.jpg"), "a");
 }
 
 TEST_F(RecycleBin, PathLongerThan254CharactersIsNoObstacle) {
@@ -304,7 +317,7 @@ TEST_F(RecycleBin, PathLongerThan254CharactersIsNoObstacle) {
     ASSERT_GT((folder + "/deep.jpg").size(), 254);
     EXPECT_TRUE(DeleteToRecycleBin(folder + "/deep.jpg"));
     EXPECT_FALSE(QFileInfo::exists(folder + "/deep.jpg"));
-    EXPECT_EQ(testsupport::ReadBytes(TrashFiles() + "deep.jpg"), "deep");
+    EXPECT_EQ(testsupport::ReadBytes(TrashedCopyOf(folder + "/deep.jpg")), "deep");
 }
 
 TEST_F(RecycleBin, FailureIsOnlyTheResult) {
