@@ -2,17 +2,22 @@
 
 #include "CodePage.h"
 #include "HttpClient.h"
+#include "ImageCache.h"
 #include "JvInterpreter.h"
 #include "TextFile.h"
 #include "Useful.h"
 #include "Variant.h"
 
 #include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
 #include <vector>
 
 namespace {
 
 constexpr qint64 MaxPageSize = 64 * 1048576;
+constexpr qint64 MaxPictureSize = 100 * 1048576;
 
 bool SameName(const QString& identifier, QLatin1StringView name) {
     return identifier.compare(name, Qt::CaseInsensitive) == 0;
@@ -29,6 +34,40 @@ std::vector<qsizetype> FailureTable(const QString& pattern) {
         fail[i + 1] = k;
     }
     return fail;
+}
+
+struct JpegError {
+    jpeg_error_mgr Manager;
+    std::jmp_buf Jump;
+};
+
+void LeaveOnJpegError(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->Jump, 1);
+}
+
+void IgnoreJpegMessage(j_common_ptr) {}
+
+// The picture's size from its JPEG header, read the way a picture object reads it on loading;
+// empty when the bytes are no JPEG picture. The pixels are left to the loader's decoder.
+QSize JpegSize(const QByteArray& bytes) {
+    if (bytes.isEmpty())
+        return {};
+    jpeg_decompress_struct info;
+    JpegError error;
+    info.err = jpeg_std_error(&error.Manager);
+    error.Manager.error_exit = LeaveOnJpegError;
+    error.Manager.output_message = IgnoreJpegMessage;
+    if (setjmp(error.Jump)) {
+        jpeg_destroy_decompress(&info);
+        return {};
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                 static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    const QSize size(int(info.image_width), int(info.image_height));
+    jpeg_destroy_decompress(&info);
+    return size;
 }
 
 } // namespace
@@ -55,6 +94,35 @@ QString DownloadHTML(const QString& URL, const TDownloadTimeouts& timeouts, cons
     // A hostile server must not exhaust the memory of the loader.
     http.MaxBodySize = MaxPageSize;
     return DecodePage(http.Get(URL), codePage);
+}
+
+TDownloadedImage DownloadImage(const QString& URL, TImageCache* cache, const TDownloadTimeouts& timeouts) {
+    TDownloadedImage image;
+    if (cache) {
+        QByteArray cached;
+        if (cache->LoadToJPEG(cached, URL)) {
+            const QSize size = JpegSize(cached);
+            if (!size.isEmpty())
+                return {std::move(cached), size, true};
+            // A cached file that does not load is fetched again.
+        }
+    }
+    try {
+        TIdHTTP http;
+        http.ContentType = "image/jpeg";
+        http.Referer = URL;
+        http.ConnectTimeout = timeouts.ConnectTimeout;
+        http.ReadTimeout = timeouts.ReadTimeout;
+        http.MaxBodySize = MaxPictureSize;
+        image.Bytes = http.Get(URL);
+        // Stored as it came, before it is looked at: a page that is no picture is kept all the same.
+        if (cache)
+            cache->SaveFromStream(image.Bytes, URL);
+        image.Size = JpegSize(image.Bytes);
+    } catch (...) {
+        // The loader sees a failed download as a picture without a size.
+    }
+    return image;
 }
 
 // The text is read once from left to right through a stack: `out` never holds an occurrence, so

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
+class TImageCache;
 class TVariant;
 class TJvInterpreterArgs;
 
@@ -33,11 +35,32 @@ QString DownloadHTML(const QString& URL, const TDownloadTimeouts& timeouts = {},
 // Page bytes as DownloadHTML turns them into text.
 QString DecodePage(const QByteArray& body, const QByteArray& codePage = {});
 
+// A picture fetched from the web or the download cache, left for the loader to decode.
+struct TDownloadedImage {
+    // The file's bytes as the server sent them or the cache holds them; empty when the request failed.
+    QByteArray Bytes;
+    // The size from the JPEG header; empty when the bytes are no JPEG picture.
+    QSize Size;
+    bool FromCache = false;
+
+    // A picture without a size: the load failed.
+    bool Empty() const { return Size.isEmpty(); }
+};
+
+// The picture at the address: from the cache when it holds a JPEG file for it (no request then),
+// else fetched and handed to the cache before it is looked at, so a non-JPEG answer is stored too.
+// Never raises: a failed request (or a body over 100 MiB) gives no bytes and stores nothing.
+// The cache may be null.
+TDownloadedImage DownloadImage(const QString& URL, TImageCache* cache,
+                               const TDownloadTimeouts& timeouts = {});
+
 // Every occurrence of OldText replaced by NewText, case regarded. After each replacement the search
 // starts again from the beginning, so a replacement that forms a new occurrence with the text around
 // it is replaced too ("ab" by "b" in "aab" gives "b"). When NewText holds OldText that would never
 // end; such a pair is replaced forward instead, each search starting just after the last
-// replacement. An empty OldText leaves the source unchanged.
+// replacement. So is the rest of the text once a pair has formed more new occurrences than the
+// source has characters (plus 65536), as "ab" by "bbaa" does for ever. An empty OldText leaves the
+// source unchanged. Linear in the length of the text and the result.
 QString ReplaceSubString(const QString& Source, const QString& OldText, const QString& NewText);
 
 // Removes every "<...>" from the front while the first "<" comes before the first ">".
