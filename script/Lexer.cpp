@@ -10,12 +10,13 @@ namespace script {
 
 namespace {
 
-struct TKeyword {
+// How a reserved word or a symbol is written.
+struct TSpelling {
     const char* Text;
     TTok Kind;
 };
 
-const TKeyword Keywords[] = {
+const TSpelling Keywords[] = {
     {"and", TTok::KAnd},
     {"array", TTok::KArray},
     {"as", TTok::KAs},
@@ -75,6 +76,16 @@ const TKeyword Keywords[] = {
     {"xor", TTok::KXor},
 };
 
+// Two-character symbols first, so ':=' is not read as ':' and '='.
+const TSpelling Symbols[] = {
+    {":=", TTok::Assign}, {"<>", TTok::Ne},    {"<=", TTok::Le},      {">=", TTok::Ge},
+    {"..", TTok::DotDot}, {"+", TTok::Plus},   {"-", TTok::Minus},    {"*", TTok::Star},
+    {"/", TTok::Slash},   {"=", TTok::Eq},     {"<", TTok::Lt},       {">", TTok::Gt},
+    {"(", TTok::LParen},  {")", TTok::RParen}, {"[", TTok::LBracket}, {"]", TTok::RBracket},
+    {",", TTok::Comma},   {";", TTok::Semi},   {":", TTok::Colon},    {".", TTok::Dot},
+    {"^", TTok::Caret},   {"@", TTok::At},
+};
+
 const QHash<QString, TTok>& KeywordTable() {
     static const QHash<QString, TTok> table = [] {
         QHash<QString, TTok> t;
@@ -104,6 +115,11 @@ int HexValue(QChar c) {
         return u - 'A' + 10;
     return -1;
 }
+// -1 for a character that is no digit in the base (10 or 16).
+int DigitValue(QChar c, int base) {
+    const int value = HexValue(c);
+    return value < base ? value : -1;
+}
 
 } // namespace
 
@@ -119,53 +135,12 @@ QString TokenDisplay(TTok kind) {
         return QStringLiteral("real constant");
     case TTok::Str:
         return QStringLiteral("string constant");
-    case TTok::Assign:
-        return QStringLiteral("':='");
-    case TTok::Plus:
-        return QStringLiteral("'+'");
-    case TTok::Minus:
-        return QStringLiteral("'-'");
-    case TTok::Star:
-        return QStringLiteral("'*'");
-    case TTok::Slash:
-        return QStringLiteral("'/'");
-    case TTok::Eq:
-        return QStringLiteral("'='");
-    case TTok::Ne:
-        return QStringLiteral("'<>'");
-    case TTok::Lt:
-        return QStringLiteral("'<'");
-    case TTok::Gt:
-        return QStringLiteral("'>'");
-    case TTok::Le:
-        return QStringLiteral("'<='");
-    case TTok::Ge:
-        return QStringLiteral("'>='");
-    case TTok::LParen:
-        return QStringLiteral("'('");
-    case TTok::RParen:
-        return QStringLiteral("')'");
-    case TTok::LBracket:
-        return QStringLiteral("'['");
-    case TTok::RBracket:
-        return QStringLiteral("']'");
-    case TTok::Comma:
-        return QStringLiteral("','");
-    case TTok::Semi:
-        return QStringLiteral("';'");
-    case TTok::Colon:
-        return QStringLiteral("':'");
-    case TTok::Dot:
-        return QStringLiteral("'.'");
-    case TTok::DotDot:
-        return QStringLiteral("'..'");
-    case TTok::Caret:
-        return QStringLiteral("'^'");
-    case TTok::At:
-        return QStringLiteral("'@'");
     default:
         break;
     }
+    for (const auto& s : Symbols)
+        if (s.Kind == kind)
+            return QStringLiteral("'%1'").arg(QLatin1String(s.Text));
     for (const auto& k : Keywords)
         if (k.Kind == kind)
             return QStringLiteral("'%1'").arg(QLatin1String(k.Text));
@@ -194,85 +169,16 @@ std::vector<TToken> TLexer::Tokenize() {
             return tokens;
         }
         const QChar c = FText[FPos];
-        const QChar next = FPos + 1 < FLength ? FText[FPos + 1] : QChar();
-        auto symbol = [&](TTok kind, int length) {
-            token.Kind = kind;
-            FPos += length;
-        };
-        switch (c.unicode()) {
-        case ':':
-            next == QLatin1Char('=') ? symbol(TTok::Assign, 2) : symbol(TTok::Colon, 1);
-            break;
-        case '+':
-            symbol(TTok::Plus, 1);
-            break;
-        case '-':
-            symbol(TTok::Minus, 1);
-            break;
-        case '*':
-            symbol(TTok::Star, 1);
-            break;
-        case '/':
-            symbol(TTok::Slash, 1);
-            break;
-        case '=':
-            symbol(TTok::Eq, 1);
-            break;
-        case '<':
-            if (next == QLatin1Char('>'))
-                symbol(TTok::Ne, 2);
-            else if (next == QLatin1Char('='))
-                symbol(TTok::Le, 2);
-            else
-                symbol(TTok::Lt, 1);
-            break;
-        case '>':
-            next == QLatin1Char('=') ? symbol(TTok::Ge, 2) : symbol(TTok::Gt, 1);
-            break;
-        case '(':
-            symbol(TTok::LParen, 1);
-            break;
-        case ')':
-            symbol(TTok::RParen, 1);
-            break;
-        case '[':
-            symbol(TTok::LBracket, 1);
-            break;
-        case ']':
-            symbol(TTok::RBracket, 1);
-            break;
-        case ',':
-            symbol(TTok::Comma, 1);
-            break;
-        case ';':
-            symbol(TTok::Semi, 1);
-            break;
-        case '.':
-            next == QLatin1Char('.') ? symbol(TTok::DotDot, 2) : symbol(TTok::Dot, 1);
-            break;
-        case '^':
-            symbol(TTok::Caret, 1);
-            break;
-        case '@':
-            symbol(TTok::At, 1);
-            break;
-        case '\'':
-        case '#':
+        if (c == QLatin1Char('\'') || c == QLatin1Char('#'))
             ReadString(token);
-            break;
-        case '$':
+        else if (c == QLatin1Char('$') || IsDigit(c))
             ReadNumber(token);
-            break;
-        default:
-            if (IsDigit(c))
-                ReadNumber(token);
-            else if (IsIdentStart(c))
-                ReadIdentifier(token);
-            else
-                Fail(FPos, QStringLiteral("Illegal character in input file: '%1' ($%2)")
-                               .arg(c)
-                               .arg(QString::number(c.unicode(), 16).toUpper()));
-        }
+        else if (IsIdentStart(c))
+            ReadIdentifier(token);
+        else if (!ReadSymbol(token))
+            Fail(FPos, QStringLiteral("Illegal character in input file: '%1' ($%2)")
+                           .arg(c)
+                           .arg(QString::number(c.unicode(), 16).toUpper()));
         const bool unitEnd = token.Kind == TTok::Dot && !tokens.empty() && tokens.back().Kind == TTok::KEnd;
         tokens.push_back(std::move(token));
         if (unitEnd) {
@@ -283,6 +189,19 @@ std::vector<TToken> TLexer::Tokenize() {
             return tokens;
         }
     }
+}
+
+bool TLexer::ReadSymbol(TToken& token) {
+    const QStringView rest(FText + FPos, FLength - FPos);
+    for (const auto& symbol : Symbols) {
+        const QLatin1String text(symbol.Text);
+        if (rest.startsWith(text)) {
+            token.Kind = symbol.Kind;
+            FPos += static_cast<int>(text.size());
+            return true;
+        }
+    }
+    return false;
 }
 
 void TLexer::SkipBlanksAndComments() {
@@ -393,22 +312,15 @@ void TLexer::ReadString(TToken& token) {
         } else if (FPos < FLength && FText[FPos] == QLatin1Char('#')) {
             const int charStart = FPos;
             ++FPos;
+            const int base = FPos < FLength && FText[FPos] == QLatin1Char('$') ? 16 : 10;
+            if (base == 16)
+                ++FPos;
             quint32 code = 0;
             int digits = 0;
-            if (FPos < FLength && FText[FPos] == QLatin1Char('$')) {
+            while (FPos < FLength && DigitValue(FText[FPos], base) >= 0) {
+                code = std::min<quint32>(code * base + DigitValue(FText[FPos], base), 0x7FFFFFFF);
                 ++FPos;
-                while (FPos < FLength && HexValue(FText[FPos]) >= 0) {
-                    code = std::min<quint32>(code * 16 + static_cast<quint32>(HexValue(FText[FPos])),
-                                             0x7FFFFFFF);
-                    ++FPos;
-                    ++digits;
-                }
-            } else {
-                while (FPos < FLength && IsDigit(FText[FPos])) {
-                    code = std::min<quint32>(code * 10 + (FText[FPos].unicode() - '0'), 0x7FFFFFFF);
-                    ++FPos;
-                    ++digits;
-                }
+                ++digits;
             }
             if (digits == 0)
                 Fail(charStart, QStringLiteral("Syntax error in character constant"));

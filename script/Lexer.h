@@ -114,6 +114,7 @@ private:
     void ReadNumber(TToken& token);
     void ReadString(TToken& token);
     void ReadIdentifier(TToken& token);
+    bool ReadSymbol(TToken& token);
 
     const QString& FSource;
     const QChar* FText;
