@@ -315,10 +315,10 @@ void TLexer::ReadString(TToken& token) {
             const int base = FPos < FLength && FText[FPos] == QLatin1Char('$') ? 16 : 10;
             if (base == 16)
                 ++FPos;
-            quint32 code = 0;
+            quint64 code = 0; // held below 2^31, so one more digit cannot overflow it
             int digits = 0;
             while (FPos < FLength && DigitValue(FText[FPos], base) >= 0) {
-                code = std::min<quint32>(code * base + DigitValue(FText[FPos], base), 0x7FFFFFFF);
+                code = std::min<quint64>(code * base + DigitValue(FText[FPos], base), 0x7FFFFFFF);
                 ++FPos;
                 ++digits;
             }
@@ -326,7 +326,8 @@ void TLexer::ReadString(TToken& token) {
                 Fail(charStart, QStringLiteral("Syntax error in character constant"));
             if (code > 0x10FFFF)
                 Fail(charStart, QStringLiteral("Character constant too large"));
-            value += QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+            const char32_t character = static_cast<char32_t>(code);
+            value += QString::fromUcs4(&character, 1);
         } else {
             break;
         }

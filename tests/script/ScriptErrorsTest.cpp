@@ -108,6 +108,10 @@ const TErrorCase Errors[] = {
      "Expression expected", ";"},
     {"statement_expected_after_expression",
      "unit U;\nprocedure Main;\nvar i: Integer;\nbegin\n  i;\nend;\nend.", 5, "Statement expected", "i"},
+    {"character_code_too_large", "unit U;\nprocedure Main;\nbegin\n  Out('a' + #4294967296);\nend;\nend.", 4,
+     "Character constant too large", "#4294967296"},
+    {"hex_character_code_too_large", "unit U;\nprocedure Main;\nbegin\n  Out(#$700000000);\nend;\nend.", 4,
+     "Character constant too large", "#$700000000"},
     {"crlf_lines_counted_once", "unit U;\r\nprocedure Main;\r\nbegin\r\n\r\n  Foo;\r\nend;\r\nend.", 5,
      "Undeclared identifier: 'Foo'", "Foo"},
 };
