@@ -3,6 +3,8 @@
 #include "Builtins.h"
 
 #include <QHash>
+#include <optional>
+#include <span>
 #include <unordered_map>
 
 namespace script {
@@ -42,6 +44,40 @@ int DepthOf(const TExprList& list) {
     for (const auto& e : list)
         depth = std::max(depth, e->Depth);
     return depth;
+}
+
+int DepthOf(const std::vector<TSetElement>& elements) {
+    int depth = 0;
+    for (const auto& e : elements)
+        depth = std::max({depth, e.Low->Depth, e.High ? e.High->Depth : 0});
+    return depth;
+}
+
+struct TOperator {
+    TTok Token;
+    TBinOp Op;
+};
+
+// Comparisons take two simple expressions and do not chain.
+const TOperator Comparisons[] = {{TTok::Eq, TBinOp::Eq}, {TTok::Ne, TBinOp::Ne}, {TTok::Lt, TBinOp::Lt},
+                                 {TTok::Gt, TBinOp::Gt}, {TTok::Le, TBinOp::Le}, {TTok::Ge, TBinOp::Ge}};
+const TOperator Additive[] = {{TTok::Plus, TBinOp::Add},
+                              {TTok::Minus, TBinOp::Sub},
+                              {TTok::KOr, TBinOp::Or},
+                              {TTok::KXor, TBinOp::Xor}};
+const TOperator Multiplicative[] = {{TTok::Star, TBinOp::Mul},    {TTok::Slash, TBinOp::Divide},
+                                    {TTok::KDiv, TBinOp::IntDiv}, {TTok::KMod, TBinOp::Mod},
+                                    {TTok::KAnd, TBinOp::And},    {TTok::KShl, TBinOp::Shl},
+                                    {TTok::KShr, TBinOp::Shr}};
+// The levels of a simple expression, loosest first: each level's operands are expressions of the next,
+// the last level's are factors. Operators of one level group from the left.
+const std::span<const TOperator> Levels[] = {Additive, Multiplicative};
+
+std::optional<TBinOp> OperatorOf(std::span<const TOperator> operators, TTok token) {
+    for (const auto& o : operators)
+        if (o.Token == token)
+            return o.Op;
+    return std::nullopt;
 }
 
 class TParser {
@@ -190,13 +226,18 @@ private:
 
     // ---- expressions ----
     TExprPtr ParseExpression();
-    TExprPtr ParseSimpleExpression();
-    TExprPtr ParseTerm();
+    TExprPtr ParseSimpleExpression(size_t level = 0);
     TExprPtr ParseFactor();
     TExprPtr ParseDesignator(bool assignTarget);
     TExprPtr ParsePostfix(TExprPtr base);
     TExprList ParseArgs();
-    std::vector<TSetElement> ParseSetElements();
+    TExprList ParseIndex(); // after '['
+    TSetElement ParseSetElement();
+    std::vector<TSetElement> ParseSetElements(); // after '['
+    void NotInConstant(int pos) const {
+        if (FConstExpr)
+            Fail(pos, QStringLiteral("Constant expression expected"));
+    }
     TExprPtr MakeCall(TRoutine* routine, TExprList args, int pos, int callerLevel);
     void CheckArgs(int pos, const TExprList& args, int min, int max, quint32 refMask);
     TExprPtr ParseConstExpression();
@@ -275,11 +316,10 @@ std::shared_ptr<TUnit> TParser::Parse() {
         }
         break;
     }
+    const auto& unitNames = FScopes.front().Names;
     for (const auto& pending : FPending) {
-        const TSymbol* symbol = FScopes.front().Names.contains(pending.Node->Name.toLower())
-                                    ? &FScopes.front().Names[pending.Node->Name.toLower()]
-                                    : nullptr;
-        if (!symbol || symbol->Type != TSymbol::Routine)
+        const auto symbol = unitNames.constFind(pending.Node->Name.toLower());
+        if (symbol == unitNames.cend() || symbol->Type != TSymbol::Routine)
             continue;
         auto call = MakeCall(symbol->Target, std::move(pending.Node->Args), pending.Node->Pos, pending.Level);
         pending.Node->Args.clear();
@@ -323,9 +363,7 @@ void TParser::ParseConstSection() {
         TKind kind = TKind::Any;
         if (Accept(TTok::Colon))
             kind = ParseType();
-        if (!Is(TTok::Eq))
-            Unexpected(QStringLiteral("'='"));
-        Next();
+        Expect(TTok::Eq);
         TExprPtr value = ParseConstExpression();
         Expect(TTok::Semi);
         TSymbol symbol;
@@ -725,13 +763,9 @@ TStmtPtr TParser::ParseCase() {
     Expect(TTok::KOf);
     while (!Is(TTok::KElse) && !Is(TTok::KEnd)) {
         TCaseStmt::TBranch branch;
-        do {
-            TSetElement label;
-            label.Low = ParseExpression();
-            if (Accept(TTok::DotDot))
-                label.High = ParseExpression();
-            branch.Labels.push_back(std::move(label));
-        } while (Accept(TTok::Comma));
+        do
+            branch.Labels.push_back(ParseSetElement());
+        while (Accept(TTok::Comma));
         Expect(TTok::Colon);
         branch.Body = ParseStatement();
         node->Branches.push_back(std::move(branch));
@@ -927,37 +961,15 @@ TStmtPtr TParser::ParseSimpleStatement() {
 TExprPtr TParser::ParseExpression() {
     TNestGuard guard(*this, Peek().Pos);
     TExprPtr left = ParseSimpleExpression();
-    TBinOp op;
-    switch (Peek().Kind) {
-    case TTok::Eq:
-        op = TBinOp::Eq;
-        break;
-    case TTok::Ne:
-        op = TBinOp::Ne;
-        break;
-    case TTok::Lt:
-        op = TBinOp::Lt;
-        break;
-    case TTok::Gt:
-        op = TBinOp::Gt;
-        break;
-    case TTok::Le:
-        op = TBinOp::Le;
-        break;
-    case TTok::Ge:
-        op = TBinOp::Ge;
-        break;
-    case TTok::KIn: {
+    if (Is(TTok::KIs) || Is(TTok::KAs))
+        Fail(Peek().Pos, QStringLiteral("'is' and 'as' are not supported"));
+    if (Is(TTok::KIn)) {
         const int pos = Next().Pos;
-        if (Is(TTok::LBracket)) {
-            Next();
+        if (Accept(TTok::LBracket)) {
             auto node = std::make_unique<TInSetExpr>();
             node->Pos = pos;
             node->Elements = ParseSetElements();
-            int depth = left->Depth;
-            for (const auto& e : node->Elements)
-                depth = std::max({depth, e.Low->Depth, e.High ? e.High->Depth : 0});
-            node->Depth = depth + 1;
+            node->Depth = std::max(left->Depth, DepthOf(node->Elements)) + 1;
             node->Value = std::move(left);
             return Checked(std::move(node));
         }
@@ -968,76 +980,25 @@ TExprPtr TParser::ParseExpression() {
         node->Value = std::move(left);
         return Checked(std::move(node));
     }
-    case TTok::KIs:
-    case TTok::KAs:
-        Fail(Peek().Pos, QStringLiteral("'is' and 'as' are not supported"));
-    default:
+    const auto op = OperatorOf(Comparisons, Peek().Kind);
+    if (!op)
         return left;
-    }
     const int pos = Next().Pos;
     TExprPtr right = ParseSimpleExpression();
-    return Checked(MakeBinary(op, std::move(left), std::move(right), pos));
+    return Checked(MakeBinary(*op, std::move(left), std::move(right), pos));
 }
 
-TExprPtr TParser::ParseSimpleExpression() {
-    TExprPtr left = ParseTerm();
-    for (;;) {
-        TBinOp op;
-        switch (Peek().Kind) {
-        case TTok::Plus:
-            op = TBinOp::Add;
-            break;
-        case TTok::Minus:
-            op = TBinOp::Sub;
-            break;
-        case TTok::KOr:
-            op = TBinOp::Or;
-            break;
-        case TTok::KXor:
-            op = TBinOp::Xor;
-            break;
-        default:
-            return left;
-        }
+TExprPtr TParser::ParseSimpleExpression(size_t level) {
+    auto operand = [&] {
+        return level + 1 < std::size(Levels) ? ParseSimpleExpression(level + 1) : ParseFactor();
+    };
+    TExprPtr left = operand();
+    while (const auto op = OperatorOf(Levels[level], Peek().Kind)) {
         const int pos = Next().Pos;
-        TExprPtr right = ParseTerm();
-        left = Checked(MakeBinary(op, std::move(left), std::move(right), pos));
+        TExprPtr right = operand();
+        left = Checked(MakeBinary(*op, std::move(left), std::move(right), pos));
     }
-}
-
-TExprPtr TParser::ParseTerm() {
-    TExprPtr left = ParseFactor();
-    for (;;) {
-        TBinOp op;
-        switch (Peek().Kind) {
-        case TTok::Star:
-            op = TBinOp::Mul;
-            break;
-        case TTok::Slash:
-            op = TBinOp::Divide;
-            break;
-        case TTok::KDiv:
-            op = TBinOp::IntDiv;
-            break;
-        case TTok::KMod:
-            op = TBinOp::Mod;
-            break;
-        case TTok::KAnd:
-            op = TBinOp::And;
-            break;
-        case TTok::KShl:
-            op = TBinOp::Shl;
-            break;
-        case TTok::KShr:
-            op = TBinOp::Shr;
-            break;
-        default:
-            return left;
-        }
-        const int pos = Next().Pos;
-        TExprPtr right = ParseFactor();
-        left = Checked(MakeBinary(op, std::move(left), std::move(right), pos));
-    }
+    return left;
 }
 
 TExprPtr TParser::ParseFactor() {
@@ -1076,19 +1037,14 @@ TExprPtr TParser::ParseFactor() {
         const bool negative = t.Kind == TTok::Minus;
         Next();
         TExprPtr operand = ParseFactor();
-        if (auto* literal = dynamic_cast<TConstExpr*>(operand.get())) {
-            if (literal->Value.IsInteger()) {
-                if (negative)
-                    literal->Value = static_cast<qint64>(0 - static_cast<quint64>(literal->Value.Int()));
-                literal->Pos = pos;
-                return operand;
-            }
-            if (literal->Value.IsFloat()) {
-                if (negative)
-                    literal->Value = -literal->Value.Float();
-                literal->Pos = pos;
-                return operand;
-            }
+        if (auto* literal = dynamic_cast<TConstExpr*>(operand.get()); literal && literal->Value.IsNumber()) {
+            TVariant& value = literal->Value;
+            if (negative && value.IsInteger())
+                value = static_cast<qint64>(0 - static_cast<quint64>(value.Int()));
+            else if (negative)
+                value = -value.Float();
+            literal->Pos = pos;
+            return operand;
         }
         return Checked(MakeUnary(negative ? TUnOp::Neg : TUnOp::Plus, std::move(operand), pos));
     }
@@ -1097,10 +1053,7 @@ TExprPtr TParser::ParseFactor() {
         auto node = std::make_unique<TArrayExpr>();
         node->Pos = pos;
         node->Elements = ParseSetElements();
-        int depth = 0;
-        for (const auto& e : node->Elements)
-            depth = std::max({depth, e.Low->Depth, e.High ? e.High->Depth : 0});
-        node->Depth = depth + 1;
+        node->Depth = DepthOf(node->Elements) + 1;
         return Checked(std::move(node));
     }
     case TTok::Ident:
@@ -1110,19 +1063,32 @@ TExprPtr TParser::ParseFactor() {
     }
 }
 
+TSetElement TParser::ParseSetElement() {
+    TSetElement element;
+    element.Low = ParseExpression();
+    if (Accept(TTok::DotDot))
+        element.High = ParseExpression();
+    return element;
+}
+
 std::vector<TSetElement> TParser::ParseSetElements() {
     std::vector<TSetElement> elements;
     if (Accept(TTok::RBracket))
         return elements;
-    do {
-        TSetElement element;
-        element.Low = ParseExpression();
-        if (Accept(TTok::DotDot))
-            element.High = ParseExpression();
-        elements.push_back(std::move(element));
-    } while (Accept(TTok::Comma));
+    do
+        elements.push_back(ParseSetElement());
+    while (Accept(TTok::Comma));
     Expect(TTok::RBracket);
     return elements;
+}
+
+TExprList TParser::ParseIndex() {
+    TExprList index;
+    do
+        index.push_back(ParseExpression());
+    while (Accept(TTok::Comma));
+    Expect(TTok::RBracket);
+    return index;
 }
 
 TExprList TParser::ParseArgs() {
@@ -1168,11 +1134,8 @@ TExprPtr TParser::MakeCall(TRoutine* routine, TExprList args, int pos, int calle
 }
 
 TExprPtr TParser::ParseDesignator(bool assignTarget) {
-    if (Is(TTok::LParen)) {
-        // (expr).Member as a statement
-        TExprPtr inner = ParseFactor();
-        return inner;
-    }
+    if (Is(TTok::LParen)) // (expr).Member as a statement
+        return ParseFactor();
     const TToken& token = Expect(TTok::Ident);
     const QString name = token.Text;
     const int pos = token.Pos;
@@ -1180,8 +1143,7 @@ TExprPtr TParser::ParseDesignator(bool assignTarget) {
     if (const TSymbol* symbol = Lookup(name)) {
         switch (symbol->Type) {
         case TSymbol::Var:
-            if (FConstExpr)
-                Fail(pos, QStringLiteral("Constant expression expected"));
+            NotInConstant(pos);
             node = VarNode(*symbol, pos);
             break;
         case TSymbol::Const:
@@ -1199,8 +1161,7 @@ TExprPtr TParser::ParseDesignator(bool assignTarget) {
             }
             [[fallthrough]];
         case TSymbol::Routine:
-            if (FConstExpr)
-                Fail(pos, QStringLiteral("Constant expression expected"));
+            NotInConstant(pos);
             node = MakeCall(symbol->Target, ParseArgs(), pos, Scope().Level);
             break;
         }
@@ -1228,8 +1189,7 @@ TExprPtr TParser::ParseDesignator(bool assignTarget) {
             create->Fmt = true;
         else if (member.Text.compare(QLatin1String("Create"), Qt::CaseInsensitive) != 0)
             Fail(member.Pos, QStringLiteral("Undeclared identifier: '%1'").arg(member.Text));
-        if (FConstExpr)
-            Fail(pos, QStringLiteral("Constant expression expected"));
+        NotInConstant(pos);
         create->Args = ParseArgs();
         const int max = create->Fmt ? 2 : IsExceptionClass(name) ? 1 : 0;
         CheckArgs(member.Pos, create->Args, max, max, 0);
@@ -1252,8 +1212,7 @@ TExprPtr TParser::ParseDesignator(bool assignTarget) {
 TExprPtr TParser::ParsePostfix(TExprPtr base) {
     for (;;) {
         if (Is(TTok::Dot)) {
-            if (FConstExpr)
-                Fail(Peek().Pos, QStringLiteral("Constant expression expected"));
+            NotInConstant(Peek().Pos);
             Next();
             const TToken& member = Peek();
             // Member names may be reserved words (.End, .Object): only the object knows them.
@@ -1266,10 +1225,7 @@ TExprPtr TParser::ParsePostfix(TExprPtr base) {
                 auto node = std::make_unique<TIndexedMemberExpr>();
                 node->Pos = member.Pos;
                 node->Name = name;
-                do
-                    node->Index.push_back(ParseExpression());
-                while (Accept(TTok::Comma));
-                Expect(TTok::RBracket);
+                node->Index = ParseIndex();
                 node->Depth = std::max(base->Depth, DepthOf(node->Index)) + 1;
                 node->Base = std::move(base);
                 base = Checked(std::move(node));
@@ -1284,15 +1240,11 @@ TExprPtr TParser::ParsePostfix(TExprPtr base) {
             node->Base = std::move(base);
             base = Checked(std::move(node));
         } else if (Is(TTok::LBracket)) {
-            if (FConstExpr)
-                Fail(Peek().Pos, QStringLiteral("Constant expression expected"));
+            NotInConstant(Peek().Pos);
             const int pos = Next().Pos;
             auto node = std::make_unique<TIndexExpr>();
             node->Pos = pos;
-            do
-                node->Index.push_back(ParseExpression());
-            while (Accept(TTok::Comma));
-            Expect(TTok::RBracket);
+            node->Index = ParseIndex();
             node->Depth = std::max(base->Depth, DepthOf(node->Index)) + 1;
             node->Base = std::move(base);
             base = Checked(std::move(node));
