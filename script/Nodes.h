@@ -61,6 +61,7 @@ struct TRoutine {
     bool Defined = false;
     TKind ResultKind = TKind::Any;
     struct TParam {
+        QString Name;
         TKind Kind;
         bool ByRef;
     };

@@ -5,7 +5,6 @@
 #include <QHash>
 #include <optional>
 #include <span>
-#include <unordered_map>
 
 namespace script {
 
@@ -186,15 +185,25 @@ private:
         return node;
     }
 
+    void PushScope(TRoutine* routine) {
+        TScope scope;
+        scope.Level = routine->Level;
+        scope.Routine = routine;
+        FScopes.push_back(std::move(scope));
+    }
+
     // ---- declarations ----
     void ParseUses();
     void ParseConstSection();
     void ParseVarSection();
     TKind ParseType();
     void ParseRoutine(bool headerOnly);
-    void ParseParams(TRoutine& routine, std::vector<std::pair<QString, TSymbol>>& params);
-    void ParseLocalDeclarations();
-    TRoutine* ParseHiddenRoutine(const QString& name, int pos, TTok end1, TTok end2);
+    // A const or var section or a routine; false at anything else.
+    bool ParseDeclaration();
+    std::vector<const TToken*> ParseNames(); // a, b, c
+    std::vector<TRoutine::TParam> ParseParams();
+    // The statements of the unit's initialization or finalization part.
+    TRoutine* ParseHiddenRoutine(const QString& name, int pos);
     TRoutine* NewRoutine(const QString& name, int pos);
 
     // ---- statements ----
@@ -248,7 +257,6 @@ private:
     std::vector<TScope> FScopes;
     std::vector<TPending> FPending;
     std::vector<TExprPtr> FDiscarded;
-    std::unordered_map<TRoutine*, std::vector<std::pair<QString, TSymbol>>> FPendingParams;
     int FNesting = 0;
     const char* FStackFloor = StackFloor(128 * 1024);
     bool FConstExpr = false;
@@ -266,6 +274,8 @@ std::shared_ptr<TUnit> TParser::Parse() {
         Expect(TTok::Semi);
     }
     for (;;) {
+        if (ParseDeclaration())
+            continue;
         switch (Peek().Kind) {
         case TTok::KInterface:
             Next();
@@ -278,26 +288,18 @@ std::shared_ptr<TUnit> TParser::Parse() {
         case TTok::KUses:
             ParseUses();
             continue;
-        case TTok::KConst:
-            ParseConstSection();
-            continue;
-        case TTok::KVar:
-            ParseVarSection();
-            continue;
-        case TTok::KProcedure:
-        case TTok::KFunction:
-            ParseRoutine(FInInterface);
-            continue;
         case TTok::KBegin:
         case TTok::KInitialization: {
             const int pos = Next().Pos;
-            FUnit->Initialization =
-                ParseHiddenRoutine(QStringLiteral("initialization"), pos, TTok::KFinalization, TTok::KEnd);
+            if (FUnit->Initialization)
+                Fail(pos, QStringLiteral("Identifier redeclared: 'initialization'"));
+            FUnit->Initialization = ParseHiddenRoutine(QStringLiteral("initialization"), pos);
             if (Is(TTok::KFinalization)) {
-                const int fpos = Next().Pos;
-                FUnit->Finalization =
-                    ParseHiddenRoutine(QStringLiteral("finalization"), fpos, TTok::KEnd, TTok::KEnd);
+                const int finalizationPos = Next().Pos;
+                FUnit->Finalization = ParseHiddenRoutine(QStringLiteral("finalization"), finalizationPos);
             }
+            if (!Is(TTok::KEnd))
+                Unexpected(TokenDisplay(TTok::KEnd));
             continue;
         }
         case TTok::KEnd:
@@ -309,8 +311,6 @@ std::shared_ptr<TUnit> TParser::Parse() {
                 Unexpected(QStringLiteral("'end.'"));
             FUnit->EndPos = Peek().Pos;
             break;
-        case TTok::KType:
-            Fail(Peek().Pos, QStringLiteral("Type declarations are not supported"));
         default:
             Unexpected(QStringLiteral("Declaration"));
         }
@@ -383,11 +383,7 @@ void TParser::ParseConstSection() {
 void TParser::ParseVarSection() {
     Next();
     do {
-        std::vector<std::pair<QString, int>> names;
-        do {
-            const TToken& name = Expect(TTok::Ident);
-            names.emplace_back(name.Text, name.Pos);
-        } while (Accept(TTok::Comma));
+        const auto names = ParseNames();
         Expect(TTok::Colon);
         const TKind kind = ParseType();
         TExprPtr init;
@@ -398,13 +394,13 @@ void TParser::ParseVarSection() {
             init = ParseConstExpression();
         }
         Expect(TTok::Semi);
-        for (const auto& [name, pos] : names) {
+        for (const TToken* name : names) {
             TSymbol symbol;
             symbol.Kind = kind;
             symbol.Slot = Scope().Level == 0 ? NewGlobal(kind) : NewLocal(kind);
             if (init)
                 FUnit->Inits.push_back({symbol.Slot, kind, init->Pos, std::move(init)});
-            Declare(pos, name, std::move(symbol));
+            Declare(name->Pos, name->Text, std::move(symbol));
         }
     } while (Is(TTok::Ident));
 }
@@ -459,25 +455,27 @@ TRoutine* TParser::NewRoutine(const QString& name, int pos) {
     return routine;
 }
 
-void TParser::ParseParams(TRoutine& routine, std::vector<std::pair<QString, TSymbol>>& params) {
-    if (!Accept(TTok::LParen))
-        return;
-    if (Accept(TTok::RParen))
-        return;
+std::vector<const TToken*> TParser::ParseNames() {
+    std::vector<const TToken*> names;
+    do
+        names.push_back(&Expect(TTok::Ident));
+    while (Accept(TTok::Comma));
+    return names;
+}
+
+std::vector<TRoutine::TParam> TParser::ParseParams() {
+    std::vector<TRoutine::TParam> params;
+    if (!Accept(TTok::LParen) || Accept(TTok::RParen))
+        return params;
     do {
-        bool byRef = false;
-        if (Accept(TTok::KVar) || IsWord("out")) {
-            if (IsWord("out"))
-                Next();
+        bool byRef = Accept(TTok::KVar);
+        if (IsWord("out")) {
+            Next();
             byRef = true;
-        } else {
+        } else if (!byRef) {
             Accept(TTok::KConst);
         }
-        std::vector<std::pair<QString, int>> names;
-        do {
-            const TToken& name = Expect(TTok::Ident);
-            names.emplace_back(name.Text, name.Pos);
-        } while (Accept(TTok::Comma));
+        const auto names = ParseNames();
         TKind kind = TKind::Any;
         if (Accept(TTok::Colon))
             kind = ParseType();
@@ -485,16 +483,11 @@ void TParser::ParseParams(TRoutine& routine, std::vector<std::pair<QString, TSym
             Unexpected(QStringLiteral("':'"));
         if (Is(TTok::Eq))
             Fail(Peek().Pos, QStringLiteral("Default parameters are not supported"));
-        for (const auto& [name, pos] : names) {
-            (void)pos;
-            TSymbol symbol;
-            symbol.Kind = kind;
-            symbol.ByRef = byRef;
-            routine.Params.push_back({kind, byRef});
-            params.emplace_back(name, std::move(symbol));
-        }
+        for (const TToken* name : names)
+            params.push_back({name->Text, kind, byRef});
     } while (Accept(TTok::Semi));
     Expect(TTok::RParen);
+    return params;
 }
 
 void TParser::ParseRoutine(bool headerOnly) {
@@ -513,14 +506,11 @@ void TParser::ParseRoutine(bool headerOnly) {
             Fail(pos, QStringLiteral("Identifier redeclared: '%1'").arg(name));
         routine = existing->Target;
     }
-    TRoutine scratch;
-    TRoutine& header = routine ? scratch : *NewRoutine(name, pos);
-    std::vector<std::pair<QString, TSymbol>> params;
-    ParseParams(header, params);
-    header.IsFunction = isFunction;
+    std::vector<TRoutine::TParam> params = ParseParams();
+    TKind resultKind = TKind::Any;
     if (isFunction) {
         if (Accept(TTok::Colon))
-            header.ResultKind = ParseType();
+            resultKind = ParseType();
         else if (!routine)
             Unexpected(QStringLiteral("':'"));
     }
@@ -538,34 +528,34 @@ void TParser::ParseRoutine(bool headerOnly) {
     }
     if (routine) {
         // Parameters may be left out where the routine was announced; if given they must agree.
-        if (!params.empty() && scratch.Params.size() != routine->Params.size())
-            Fail(pos, QStringLiteral("Declaration of '%1' differs from previous declaration").arg(name));
-        if (params.empty())
-            params = FPendingParams[routine];
-        else
-            routine->Params = scratch.Params;
-        if (isFunction && scratch.ResultKind != TKind::Any)
-            routine->ResultKind = scratch.ResultKind;
+        if (!params.empty()) {
+            if (params.size() != routine->Params.size())
+                Fail(pos, QStringLiteral("Declaration of '%1' differs from previous declaration").arg(name));
+            routine->Params = std::move(params);
+        }
+        if (isFunction && resultKind != TKind::Any)
+            routine->ResultKind = resultKind;
     } else {
-        routine = &header;
+        routine = NewRoutine(name, pos);
+        routine->Params = std::move(params);
+        routine->IsFunction = isFunction;
+        routine->ResultKind = resultKind;
         TSymbol symbol;
         symbol.Type = TSymbol::Routine;
         symbol.Target = routine;
         Declare(pos, name, std::move(symbol));
     }
-    if (headerOnly || forward) {
-        FPendingParams[routine] = params;
+    if (headerOnly || forward)
         return;
-    }
 
     routine->Defined = true;
-    TScope scope;
-    scope.Level = routine->Level;
-    scope.Routine = routine;
-    FScopes.push_back(std::move(scope));
-    for (auto& [paramName, symbol] : params) {
-        symbol.Slot = NewLocal(symbol.Kind);
-        Declare(pos, paramName, symbol);
+    PushScope(routine);
+    for (const auto& param : routine->Params) {
+        TSymbol symbol;
+        symbol.Kind = param.Kind;
+        symbol.ByRef = param.ByRef;
+        symbol.Slot = NewLocal(param.Kind);
+        Declare(pos, param.Name, std::move(symbol));
     }
     if (routine->IsFunction) {
         routine->ResultSlot = NewLocal(routine->ResultKind);
@@ -580,7 +570,10 @@ void TParser::ParseRoutine(bool headerOnly) {
         self.Target = routine;
         Declare(pos, name, std::move(self));
     }
-    ParseLocalDeclarations();
+    while (ParseDeclaration())
+        continue;
+    if (Is(TTok::KLabel))
+        Fail(Peek().Pos, QStringLiteral("Labels are not supported"));
     const int bodyPos = Expect(TTok::KBegin).Pos;
     routine->Body = ParseStatementList(bodyPos);
     Expect(TTok::KEnd);
@@ -588,42 +581,31 @@ void TParser::ParseRoutine(bool headerOnly) {
     FScopes.pop_back();
 }
 
-void TParser::ParseLocalDeclarations() {
-    for (;;) {
-        switch (Peek().Kind) {
-        case TTok::KVar:
-            ParseVarSection();
-            break;
-        case TTok::KConst:
-            ParseConstSection();
-            break;
-        case TTok::KProcedure:
-        case TTok::KFunction:
-            ParseRoutine(false);
-            break;
-        case TTok::KType:
-            Fail(Peek().Pos, QStringLiteral("Type declarations are not supported"));
-        case TTok::KLabel:
-            Fail(Peek().Pos, QStringLiteral("Labels are not supported"));
-        default:
-            return;
-        }
+bool TParser::ParseDeclaration() {
+    switch (Peek().Kind) {
+    case TTok::KConst:
+        ParseConstSection();
+        return true;
+    case TTok::KVar:
+        ParseVarSection();
+        return true;
+    case TTok::KProcedure:
+    case TTok::KFunction:
+        ParseRoutine(FInInterface);
+        return true;
+    case TTok::KType:
+        Fail(Peek().Pos, QStringLiteral("Type declarations are not supported"));
+    default:
+        return false;
     }
 }
 
-TRoutine* TParser::ParseHiddenRoutine(const QString& name, int pos, TTok end1, TTok end2) {
-    if (FUnit->Initialization && name == QLatin1String("initialization"))
-        Fail(pos, QStringLiteral("Identifier redeclared: 'initialization'"));
+TRoutine* TParser::ParseHiddenRoutine(const QString& name, int pos) {
     TRoutine* routine = NewRoutine(name, pos);
     routine->Defined = true;
-    TScope scope;
-    scope.Level = routine->Level;
-    scope.Routine = routine;
-    FScopes.push_back(std::move(scope));
+    PushScope(routine);
     routine->Body = ParseStatementList(pos);
     FScopes.pop_back();
-    if (!Is(end1) && !Is(end2))
-        Unexpected(TokenDisplay(end2));
     return routine;
 }
 

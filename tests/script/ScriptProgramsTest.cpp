@@ -271,6 +271,12 @@ const TProgramCase Programs[] = {
     {"initialization_runs_before_main",
      "unit T;\nvar G: string;\nprocedure Main; begin Out(G); end;\ninitialization\n  G := 'ready';\nend.", "",
      "'ready'"},
+    {"forward_declarations_with_and_without_parameters",
+     "function Triple(x: Integer): Integer; forward;\nprocedure Fill(out s: string; n: Integer); forward;\n"
+     "function Both: string; var s: string; begin Fill(s, Triple(2)); Result := s; end;\n"
+     "function Triple; begin Result := x * 3; end;\n"
+     "procedure Fill(out s: string; n: Integer); begin s := IntToStr(n); end;",
+     "begin Out(Both, Triple(1));", "'6'|3"},
 };
 
 class ScriptProgram : public ::testing::TestWithParam<TProgramCase> {};
