@@ -226,6 +226,7 @@ private:
         case TTok::KUntil:
         case TTok::KExcept:
         case TTok::KFinally:
+        case TTok::KFinalization:
         case TTok::Eof:
             return true;
         default:

@@ -271,6 +271,10 @@ const TProgramCase Programs[] = {
     {"initialization_runs_before_main",
      "unit T;\nvar G: string;\nprocedure Main; begin Out(G); end;\ninitialization\n  G := 'ready';\nend.", "",
      "'ready'"},
+    {"initialization_and_finalization_around_main",
+     "unit T;\nvar G: string;\nprocedure Main; begin G := G + 'm'; Out(G); end;\nbegin\n  G := 'i';\n"
+     "finalization\n  Out(G + 'f');\nend.",
+     "", "'im'|'imf'"},
     {"forward_declarations_with_and_without_parameters",
      "function Triple(x: Integer): Integer; forward;\nprocedure Fill(out s: string; n: Integer); forward;\n"
      "function Both: string; var s: string; begin Fill(s, Triple(2)); Result := s; end;\n"
