@@ -6,13 +6,10 @@
 namespace oseditor {
 
 // A thin bar that resizes the control above it while the mouse drags it; the control keeps the
-// height it is given, and the layout follows at every move.
+// height it is given, the layout follows at every move, and the controls below keep their least height.
 class TSplitterBar : public QWidget {
 public:
     TSplitterBar(QWidget* resized, QWidget* parent = nullptr);
-
-    // The height left to the controls below the bar while dragging.
-    int MinRemaining = 60;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -21,10 +18,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The height the controls below the bar need at least.
+    int BelowMinimum() const;
+
     QPointer<QWidget> FResized;
     int FStartY = 0;
     int FStartHeight = 0;
-    int FStartBelow = 0;
+    int FSpareBelow = 0;
     bool FDragging = false;
 };
 

@@ -139,6 +139,17 @@ TEST_F(EditorFiles, SaveAsToAFolderThatIsMissingReportsAndKeepsTheCaption) {
     EXPECT_FALSE(QFile::exists(target));
 }
 
+TEST_F(EditorFiles, AScriptArgumentThatFailedToLoadIsWhereSaveWrites) {
+    const QString path = Path("later.script");
+    TForm1 form({path});
+    ASSERT_EQ(dialogs.Messages.size(), 1u);
+    Editor(form)->setText("unit Later;\nend.");
+    Find<QAction>(form, "aSaveFile")->trigger();
+    EXPECT_TRUE(dialogs.FileDialogs.empty());
+    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("unit Later;\r\nend.\r\n"));
+    EXPECT_EQ(form.windowTitle(), DefaultCaption);
+}
+
 struct DropCase {
     const char* name;
     QStringList dropped;  // names in the test's folder; "*" marks one that does not exist

@@ -4,6 +4,8 @@
 #include "ScriptDocument.h"
 #include "TestSupport.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 
 using namespace editortest;
@@ -135,6 +137,37 @@ TEST(EditorStartDefault, EveryComponentCarriesItsName) {
     }
     EXPECT_EQ(Memo(form)->height(), 249);
     EXPECT_EQ(Memo(form, "ErrMemo")->height(), 53);
+}
+
+TEST(EditorStartDefault, DraggingTheSplitterResizesTheResultBox) {
+    TForm1 form({});
+    form.show();
+    QApplication::processEvents();
+    auto* splitter = Find<QWidget>(form, "Splitter1");
+    auto* memo = Memo(form);
+    ASSERT_EQ(splitter->height(), 3);
+    const QPointF inside(10, 1);
+    auto send = [&](QEvent::Type type, qreal dy, Qt::MouseButtons buttons) {
+        const QPointF global = splitter->mapToGlobal(inside) + QPointF(0, dy);
+        QMouseEvent event(type, inside + QPointF(0, dy), global, Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(splitter, &event);
+    };
+    send(QEvent::MouseButtonPress, 0, Qt::LeftButton);
+    send(QEvent::MouseMove, -100, Qt::LeftButton);
+    EXPECT_EQ(memo->height(), 149) << "the layout follows while the mouse moves";
+    QApplication::processEvents();
+    EXPECT_EQ(splitter->y(), memo->y() + 149);
+    // The editor keeps room however far the bar goes down.
+    send(QEvent::MouseMove, 5000, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, 5000, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_GT(memo->height(), 249);
+    EXPECT_GE(Editor(form)->height(), Editor(form)->minimumSizeHint().height());
+    EXPECT_LE(Editor(form)->geometry().bottom(), Find<QWidget>(form, "Panel1")->height());
+    // Without the button held the bar does nothing.
+    const int height = memo->height();
+    send(QEvent::MouseMove, -50, Qt::NoButton);
+    EXPECT_EQ(memo->height(), height);
 }
 
 } // namespace
