@@ -857,7 +857,7 @@ TFlow TAssignMemberStmt::Exec(TFrame& f) {
     TArgBuffer index(Index, f);
     const TVariant value = Value->Eval(f);
     try {
-        if (Indexed ? object->SetIndexed(Name, index.Span(), value) : object->SetProperty(Name, value))
+        if (Index.empty() ? object->SetProperty(Name, value) : object->SetIndexed(Name, index.Span(), value))
             return TFlow::Normal;
     } catch (const EScriptError& e) {
         rt.Error(Pos, e.Message(), e.ScriptClass());

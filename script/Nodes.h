@@ -204,7 +204,6 @@ struct TExternalExpr : TExpr {
     QString Name;
     TExprList Args;
     std::unique_ptr<TCallExpr> Call;
-    int CallerLevel = 0;
 };
 
 // obj.Name, obj.Name(args)
@@ -296,8 +295,7 @@ struct TAssignMemberStmt : TStmt {
     TFlow Exec(TFrame& f) override;
     TExprPtr Base;
     QString Name;
-    bool Indexed = false;
-    TExprList Index;
+    TExprList Index; // empty for a property
     TExprPtr Value;
 };
 

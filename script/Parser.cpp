@@ -784,32 +784,23 @@ TStmtPtr TParser::ParseTry() {
             Next();
             TTryExceptStmt::THandler handler;
             const TToken& first = Expect(TTok::Ident);
-            QString varName;
-            int varPos = 0;
-            if (Accept(TTok::Colon)) {
-                varName = first.Text;
-                varPos = first.Pos;
-                handler.ClassName = Expect(TTok::Ident).Text;
-            } else {
-                handler.ClassName = first.Text;
-            }
+            const bool named = Accept(TTok::Colon); // on E: EClass do
+            handler.ClassName = named ? Expect(TTok::Ident).Text : first.Text;
             Expect(TTok::KDo);
-            if (!varName.isEmpty()) {
+            if (named) {
                 // E belongs to its handler alone: bind it for the handler's statement, then restore.
-                const QString key = varName.toLower();
-                const auto previous = Scope().Names.constFind(key);
-                const bool hadPrevious = previous != Scope().Names.cend();
-                const TSymbol saved = hadPrevious ? previous.value() : TSymbol();
+                const QString key = first.Text.toLower();
+                const std::optional<TSymbol> saved =
+                    Scope().Names.contains(key) ? std::optional(Scope().Names.value(key)) : std::nullopt;
                 handler.Slot = NewLocal(TKind::Object);
                 TSymbol symbol;
                 symbol.Slot = handler.Slot;
                 symbol.Kind = TKind::Object;
                 symbol.Level = Scope().Level;
                 Scope().Names.insert(key, symbol);
-                (void)varPos;
                 handler.Body = ParseStatement();
-                if (hadPrevious)
-                    Scope().Names.insert(key, saved);
+                if (saved)
+                    Scope().Names.insert(key, *saved);
                 else
                     Scope().Names.remove(key);
             } else {
@@ -845,6 +836,17 @@ TStmtPtr TParser::ParseRaise() {
     return node;
 }
 
+// obj.Name := value, or with an index obj.Name[index] := value
+TStmtPtr AssignMember(int pos, TExprPtr base, const QString& name, TExprList index, TExprPtr value) {
+    auto node = std::make_unique<TAssignMemberStmt>();
+    node->Pos = pos;
+    node->Base = std::move(base);
+    node->Name = name;
+    node->Index = std::move(index);
+    node->Value = std::move(value);
+    return node;
+}
+
 TStmtPtr TParser::ParseSimpleStatement() {
     const TToken& first = Peek();
     const int pos = first.Pos;
@@ -865,16 +867,14 @@ TStmtPtr TParser::ParseSimpleStatement() {
             Next();
             auto node = std::make_unique<TExitStmt>();
             node->Pos = pos;
-            if (Accept(TTok::LParen)) {
-                if (!Accept(TTok::RParen)) {
-                    TRoutine* routine = Scope().Routine;
-                    if (!routine || !routine->IsFunction)
-                        Fail(pos, QStringLiteral("Procedure cannot have a result"));
-                    node->Value = ParseExpression();
-                    node->ResultSlot = routine->ResultSlot;
-                    node->ResultKind = routine->ResultKind;
-                    Expect(TTok::RParen);
-                }
+            if (Accept(TTok::LParen) && !Accept(TTok::RParen)) {
+                const TRoutine* routine = Scope().Routine;
+                if (!routine || !routine->IsFunction)
+                    Fail(pos, QStringLiteral("Procedure cannot have a result"));
+                node->Value = ParseExpression();
+                node->ResultSlot = routine->ResultSlot;
+                node->ResultKind = routine->ResultKind;
+                Expect(TTok::RParen);
             }
             return node;
         }
@@ -903,24 +903,11 @@ TStmtPtr TParser::ParseSimpleStatement() {
             node->Value = std::move(value);
             return node;
         }
-        if (auto* member = dynamic_cast<TMemberExpr*>(target.get()); member && !member->HasArgs) {
-            auto node = std::make_unique<TAssignMemberStmt>();
-            node->Pos = member->Pos;
-            node->Base = std::move(member->Base);
-            node->Name = member->Name;
-            node->Value = std::move(value);
-            return node;
-        }
-        if (auto* member = dynamic_cast<TIndexedMemberExpr*>(target.get())) {
-            auto node = std::make_unique<TAssignMemberStmt>();
-            node->Pos = member->Pos;
-            node->Base = std::move(member->Base);
-            node->Name = member->Name;
-            node->Indexed = true;
-            node->Index = std::move(member->Index);
-            node->Value = std::move(value);
-            return node;
-        }
+        if (auto* member = dynamic_cast<TMemberExpr*>(target.get()); member && !member->HasArgs)
+            return AssignMember(member->Pos, std::move(member->Base), member->Name, {}, std::move(value));
+        if (auto* member = dynamic_cast<TIndexedMemberExpr*>(target.get()))
+            return AssignMember(member->Pos, std::move(member->Base), member->Name, std::move(member->Index),
+                                std::move(value));
         if (auto* external = dynamic_cast<TExternalExpr*>(target.get()); external && external->Args.empty())
             Fail(external->Pos, QStringLiteral("Undeclared identifier: '%1'").arg(external->Name));
         Fail(assignPos, QStringLiteral("Left side cannot be assigned to"));
@@ -1099,13 +1086,13 @@ void TParser::CheckArgs(int pos, const TExprList& args, int min, int max, quint3
 }
 
 TExprPtr TParser::MakeCall(TRoutine* routine, TExprList args, int pos, int callerLevel) {
-    quint32 refMask = 0;
-    for (size_t i = 0; i < routine->Params.size() && i < 32; ++i)
-        if (routine->Params[i].ByRef)
-            refMask |= 1u << i;
     const int count = static_cast<int>(routine->Params.size());
     if (count > 32)
         Fail(pos, QStringLiteral("Too many parameters"));
+    quint32 refMask = 0;
+    for (int i = 0; i < count; ++i)
+        if (routine->Params[i].ByRef)
+            refMask |= 1u << i;
     CheckArgs(pos, args, count, count, refMask);
     auto node = std::make_unique<TCallExpr>();
     node->Pos = pos;
@@ -1166,16 +1153,14 @@ TExprPtr TParser::ParseDesignator(bool assignTarget) {
         auto create = std::make_unique<TCreateExpr>();
         create->Pos = member.Pos;
         create->ClassName = name;
-        IsExceptionClass(name, &create->ClassName);
-        if (member.Text.compare(QLatin1String("CreateFmt"), Qt::CaseInsensitive) == 0 &&
-            IsExceptionClass(name))
-            create->Fmt = true;
-        else if (member.Text.compare(QLatin1String("Create"), Qt::CaseInsensitive) != 0)
+        const bool exception = IsExceptionClass(name, &create->ClassName);
+        create->Fmt = exception && member.Text.compare(QLatin1String("CreateFmt"), Qt::CaseInsensitive) == 0;
+        if (!create->Fmt && member.Text.compare(QLatin1String("Create"), Qt::CaseInsensitive) != 0)
             Fail(member.Pos, QStringLiteral("Undeclared identifier: '%1'").arg(member.Text));
         NotInConstant(pos);
         create->Args = ParseArgs();
-        const int max = create->Fmt ? 2 : IsExceptionClass(name) ? 1 : 0;
-        CheckArgs(member.Pos, create->Args, max, max, 0);
+        const int count = create->Fmt ? 2 : exception ? 1 : 0;
+        CheckArgs(member.Pos, create->Args, count, count, 0);
         create->Depth = DepthOf(create->Args) + 1;
         node = Checked(std::move(create));
     } else {
