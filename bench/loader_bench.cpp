@@ -1,0 +1,197 @@
+// What the picture loader does to a JPEG file, as a whole process that can be timed against its
+// peers: decode, fit to a longer side, write the result as a JPEG of quality 90.
+//
+//   bench_loader make OUT.jpg WIDTH HEIGHT     a photo-like test picture, quality 90
+//   bench_loader fit IN.jpg OUT.jpg MAXSIZE    the loader's decode and fit, then the JPEG
+//   bench_loader psnr IN.jpg MAXSIZE           PSNR of the loader's fit against a fit of the
+//                                              full-size decode with the same kernel
+#include "ImageFit.h"
+#include "JpegDecoder.h"
+#include "LoadedPicture.h"
+#include "Resampler.h"
+
+#include <QImage>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <jpeglib.h>
+#include <vector>
+
+namespace {
+
+// Writes rows from a producer into a JPEG file; libjpeg's default error handler ends the process,
+// which is all a benchmark needs.
+template <typename Producer>
+bool WriteJpeg(const char* fileName, int width, int height, int components, int quality, Producer row) {
+    FILE* out = fopen(fileName, "wb");
+    if (!out)
+        return false;
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, out);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = components;
+    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> line(static_cast<size_t>(width) * components);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        row(static_cast<int>(cinfo.next_scanline), line.data());
+        JSAMPROW p = line.data();
+        jpeg_write_scanlines(&cinfo, &p, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return fclose(out) == 0;
+}
+
+bool WriteImage(const char* fileName, const QImage& image) {
+    const bool grey = image.format() == QImage::Format_Grayscale8;
+    return WriteJpeg(fileName, image.width(), image.height(), grey ? 1 : 3, 90, [&](int y, JSAMPLE* line) {
+        if (grey) {
+            std::memcpy(line, image.constScanLine(y), static_cast<size_t>(image.width()));
+            return;
+        }
+        const auto* px = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            line[3 * x] = static_cast<JSAMPLE>(qRed(px[x]));
+            line[3 * x + 1] = static_cast<JSAMPLE>(qGreen(px[x]));
+            line[3 * x + 2] = static_cast<JSAMPLE>(qBlue(px[x]));
+        }
+    });
+}
+
+uint32_t Hash(int x, int y, uint32_t seed) {
+    uint32_t h =
+        static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return h ^ (h >> 16);
+}
+
+// Smooth lattice noise in [0, 1].
+double ValueNoise(double x, double y, uint32_t seed) {
+    const int xi = static_cast<int>(std::floor(x));
+    const int yi = static_cast<int>(std::floor(y));
+    double fx = x - xi;
+    double fy = y - yi;
+    fx = fx * fx * (3 - 2 * fx);
+    fy = fy * fy * (3 - 2 * fy);
+    auto v = [&](int dx, int dy) {
+        return (Hash(xi + dx, yi + dy, seed) & 0xFFFF) / 65535.0;
+    };
+    const double top = v(0, 0) + (v(1, 0) - v(0, 0)) * fx;
+    const double bottom = v(0, 1) + (v(1, 1) - v(0, 1)) * fx;
+    return top + (bottom - top) * fy;
+}
+
+// A landscape of sorts: sky, clouds, hills with foliage, a few hard-edged objects and sensor noise,
+// so that smooth areas, edges and fine detail all count in the comparison.
+bool MakePicture(const char* fileName, int width, int height) {
+    const double s = width / 1280.0; // feature sizes follow the picture's size
+    return WriteJpeg(fileName, width, height, 3, 90, [&](int y, JSAMPLE* line) {
+        for (int x = 0; x < width; ++x) {
+            const double u = double(x) / width;
+            const double v = double(y) / height;
+            double clouds = 0;
+            for (int o = 0; o < 4; ++o)
+                clouds +=
+                    ValueNoise(x / (160.0 * s) * (1 << o), y / (160.0 * s) * (1 << o), 7 + o) / (1 << o);
+            const double hill = 0.55 + 0.08 * std::sin(u * 9.0) + 0.05 * ValueNoise(u * 12, 0.5, 3);
+            double r, g, b;
+            if (v < hill) {
+                const double c = std::clamp((clouds - 1.0) * 1.6, 0.0, 1.0);
+                r = 90 + 90 * v + 150 * c;
+                g = 140 + 70 * v + 110 * c;
+                b = 230 - 20 * v + 25 * c;
+            } else {
+                double leaves = 0;
+                for (int o = 0; o < 5; ++o)
+                    leaves +=
+                        ValueNoise(x / (6.0 * s) * (1 << o), y / (6.0 * s) * (1 << o), 40 + o) / (1 << o);
+                const double shade = 0.6 + 0.4 * ValueNoise(x / (90.0 * s), y / (90.0 * s), 21);
+                r = (40 + 45 * leaves) * shade;
+                g = (70 + 70 * leaves) * shade;
+                b = (25 + 25 * leaves) * shade;
+            }
+            // A house: a wall with windows, hard edges at odd positions.
+            const double hx = (u - 0.62) / 0.16;
+            const double hy = (v - 0.42) / 0.22;
+            if (hx >= 0 && hx < 1 && hy >= 0 && hy < 1) {
+                const bool window = std::fmod(hx * 5.0, 1.0) > 0.35 && std::fmod(hy * 3.0, 1.0) > 0.4;
+                r = window ? 30 : 205;
+                g = window ? 40 : 190;
+                b = window ? 60 : 160;
+            }
+            const double noise = (static_cast<int>(Hash(x, y, 99) & 15) - 7.5) * 0.6;
+            line[3 * x] = static_cast<JSAMPLE>(std::clamp(r + noise, 0.0, 255.0));
+            line[3 * x + 1] = static_cast<JSAMPLE>(std::clamp(g + noise, 0.0, 255.0));
+            line[3 * x + 2] = static_cast<JSAMPLE>(std::clamp(b + noise, 0.0, 255.0));
+        }
+    });
+}
+
+double Psnr(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    if (x.size() != y.size())
+        return 0;
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            const int dr = qRed(p[col]) - qRed(q[col]);
+            const int dg = qGreen(p[col]) - qGreen(q[col]);
+            const int db = qBlue(p[col]) - qBlue(q[col]);
+            sum += dr * dr + dg * dg + db * db;
+        }
+    }
+    const double mse = sum / (3.0 * x.width() * x.height());
+    return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: bench_loader make OUT W H | fit IN OUT MAXSIZE | psnr IN MAXSIZE\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2)
+        return Usage();
+    try {
+        const std::string mode = argv[1];
+        if (mode == "make" && argc == 5)
+            return MakePicture(argv[2], std::atoi(argv[3]), std::atoi(argv[4])) ? 0 : 1;
+        if (mode == "fit" && argc == 5) {
+            TLoadedPicture picture;
+            picture.LoadJpegFile(QString::fromLocal8Bit(argv[2]));
+            picture.Fit(std::atoi(argv[4]));
+            return WriteImage(argv[3], picture.Bitmap()) ? 0 : 1;
+        }
+        if (mode == "psnr" && argc == 4) {
+            const QString in = QString::fromLocal8Bit(argv[2]);
+            const int maxSize = std::atoi(argv[3]);
+            TLoadedPicture picture;
+            picture.LoadJpegFile(in);
+            const QSize target = FitSize(picture.Width(), picture.Height(), maxSize);
+            picture.Fit(maxSize);
+            const QImage reference = ResampleCubic(jpeg::Decode(TJpegSource::File(in), 8), target);
+            std::printf("%.1f\n", Psnr(picture.Bitmap(), reference));
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_loader: %s\n", e.what());
+        return 1;
+    }
+    return Usage();
+}

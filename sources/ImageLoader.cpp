@@ -1,0 +1,374 @@
+#include "ImageLoader.h"
+
+#include "EnumFiles.h"
+#include "Exif.h"
+#include "JvInterpreter.h"
+#include "MessageSeam.h"
+#include "PathParts.h"
+#include "PictureWindow.h"
+#include "ScriptUtils.h"
+#include "TextFile.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRandomGenerator>
+#include <exception>
+
+TImageCache* WebImageCache = nullptr;
+
+class TImageLoader::EWindowGone : public Exception {
+public:
+    EWindowGone() : Exception(QStringLiteral("The window is gone.")) {}
+};
+
+namespace {
+
+const QString LoadingFailed = QStringLiteral("Loading failed.");
+
+// Counts one level of LoadImage for as long as it runs.
+struct NestingLevel {
+    int& Depth;
+    explicit NestingLevel(int& depth) : Depth(depth) { ++Depth; }
+    ~NestingLevel() { --Depth; }
+};
+
+// Blanks and control characters: every character up to U+0020.
+QString TrimControls(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 0x20)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 0x20)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+bool PassesFolderStep(const QString& path) {
+    const QString ext = pathparts::Extension(path);
+    return ext == u".jpg" || ext == u".bmp" || ext == u".script";
+}
+
+// The line of DirPlayList that holds the folder's position; -1 when it has none. The whole item
+// up to "=" is the name, so an item that itself holds "=" still finds its line.
+qsizetype FolderLine(const QStringList& list, const QString& folder) {
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QString& line = list.at(i);
+        if (line.size() > folder.size() && line.at(folder.size()) == u'=' &&
+            QStringView(line).left(folder.size()).compare(folder, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+TImageLoader::TImageLoader(QObject* parent) : QThread(parent) {}
+
+void TImageLoader::SetSourceForm(TPictureWindow* window) {
+    FWindow = window;
+    FWindowObject = window ? window->WindowObject() : nullptr;
+}
+
+void TImageLoader::SetFreeOnTerminate(bool value) {
+    if (value)
+        connect(this, &QThread::finished, this, &QObject::deleteLater, Qt::UniqueConnection);
+    else
+        disconnect(this, &QThread::finished, this, &QObject::deleteLater);
+}
+
+bool TImageLoader::OnWindow(const std::function<void(TPictureWindow&)>& action) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    bool ran = false;
+    std::exception_ptr failure;
+    auto call = [&] {
+        // The window is only ever destroyed on this thread, so it cannot go while the action runs.
+        if (!FWindowObject || !FWindow)
+            return;
+        ran = true;
+        try {
+            action(*FWindow);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    if (QThread::currentThread() == app->thread())
+        call();
+    else
+        QMetaObject::invokeMethod(app, call, Qt::BlockingQueuedConnection);
+    if (failure)
+        std::rethrow_exception(failure);
+    return ran;
+}
+
+void TImageLoader::WithWindow(const std::function<void(TPictureWindow&)>& action) {
+    if (!OnWindow(action))
+        throw EWindowGone();
+}
+
+template <typename T> T TImageLoader::ReadWindow(T (TPictureWindow::*getter)() const) {
+    T value{};
+    WithWindow([&](TPictureWindow& w) { value = (w.*getter)(); });
+    return value;
+}
+
+void TImageLoader::run() {
+    if (!FWindow)
+        return;
+    try {
+        Execute();
+    } catch (...) {
+        // Nothing may leave the thread body.
+    }
+}
+
+void TImageLoader::Execute() {
+    if (ImagePath.isEmpty()) {
+        OnWindow([this](TPictureWindow& w) { w.ClearCurLoader(this); });
+        return;
+    }
+    bool gone = false;
+    try {
+        Image.Clear();
+        ImageCommand = ImagePath;
+        ImageCaption = pathparts::Name(ImagePath);
+        ImageURL = ReadWindow(&TPictureWindow::GetImageURL);
+        LoadImage(ImagePath);
+        RealWidth = Image.Width();
+        RealHeight = Image.Height();
+
+        // A script that gives the picture already shown: nothing to fit, nothing to hand over.
+        bool unchanged = false;
+        if (ImageType == itScript) {
+            WithWindow(
+                [&](TPictureWindow& w) { unchanged = w.GetImageURL() == ImageURL && !w.GetIsResize(); });
+        }
+        if (!unchanged) {
+            if (!ReadWindow(&TPictureWindow::GetRealSize))
+                Image.Fit(ReadWindow(&TPictureWindow::GetMaxSize));
+            else
+                Image.Decode();
+            if (!DontUpdate.load()) {
+                const bool resize = ReadWindow(&TPictureWindow::GetIsResize);
+                if (!resize)
+                    WithWindow([](TPictureWindow& w) { w.FadeIn(); });
+                WithWindow([this](TPictureWindow& w) { UpdateForm(w); });
+                if (!resize)
+                    WithWindow([](TPictureWindow& w) { w.FadeOut(); });
+            }
+        }
+    } catch (const EWindowGone&) {
+        gone = true;
+    } catch (...) {
+        gone = !OnWindow([](TPictureWindow& w) { w.SetLoadingText(LoadingFailed); });
+        if (!gone)
+            QThread::msleep(1000);
+    }
+    Image.Clear();
+    FileList.clear();
+    if (gone)
+        return;
+    OnWindow([this](TPictureWindow& w) {
+        w.HideLoading();
+        w.ClearCurLoader(this);
+    });
+}
+
+void TImageLoader::LoadImage(const QString& Path) {
+    if (FNesting >= MaxLoadNesting)
+        throw ELoadNestingError(
+            QStringLiteral("\"%1\" leads to itself: loads nested %2 deep.").arg(Path).arg(MaxLoadNesting));
+    NestingLevel level(FNesting);
+
+    if (Path.startsWith(u"http")) {
+        const TDownloadedImage downloaded = DownloadImage(Path, WebImageCache);
+        if (downloaded.Empty())
+            Image.Clear();
+        else
+            Image.LoadJpegBytes(downloaded.Bytes);
+        ImageURL = Path;
+        ImageType = itWeb;
+        return;
+    }
+
+    if (pathparts::Extension(Path) == u".script") {
+        bool replay = false;
+        WithWindow([&](TPictureWindow& w) {
+            replay = w.GetIsResize() || w.GetIsHistory();
+            if (replay) {
+                ImageCaption = w.GetImageCaption();
+                ImageCommand = w.GetImageCommand();
+            }
+        });
+        if (!replay)
+            RunScript(Path);
+        ImageType = itScript;
+        bool load = false;
+        WithWindow([&](TPictureWindow& w) {
+            load = ImageURL != w.GetImageURL() || w.GetIsResize() || w.GetIsHistory();
+        });
+        if (load)
+            LoadImage(ImageURL);
+        return;
+    }
+
+    const QFileInfo info(Path);
+    if (info.isFile()) {
+        LoadFile(Path);
+        return;
+    }
+    if (info.isDir())
+        FolderStep(Path);
+}
+
+void TImageLoader::LoadFile(const QString& Path) {
+    QString date;
+    const QString ext = pathparts::Extension(Path);
+    if (ext == u".jpg") {
+        Image.LoadJpegFile(Path);
+        ImageType = itImage;
+        try {
+            TExif exif;
+            exif.ReadFromFile(Path);
+            const qsizetype blank = exif.DateTime().indexOf(u' ');
+            if (blank >= 0)
+                date = exif.DateTime().left(blank);
+        } catch (...) {
+            date.clear(); // a broken EXIF block: the file's date instead
+        }
+    } else if (ext == u".bmp") {
+        Image.LoadBitmapFile(Path);
+    } else {
+        Image.Clear(); // no other kind is decoded
+    }
+    if (date.isEmpty())
+        date = QLocale::system().toString(QFileInfo(Path).lastModified().date(), QLocale::ShortFormat);
+    ImageCaption = ImageCaption + QStringLiteral(" [") + date + u']';
+    ImageURL = Path;
+    ImageType = itImage;
+}
+
+void TImageLoader::FolderStep(const QString& Path) {
+    FileList.clear();
+    QString entry;
+    bool replay = false;
+    WithWindow([&](TPictureWindow& w) {
+        replay = w.GetIsResize() || w.GetIsHistory();
+        if (replay)
+            entry = w.GetImageURL();
+    });
+    if (!replay) {
+        GetFiles(Path);
+        const int count = static_cast<int>(FileList.size());
+        if (count == 0)
+            return;
+        int candidate = 0;
+        if (ReadWindow(&TPictureWindow::GetRandomOrder)) {
+            for (int tries = 0; tries <= count; ++tries) {
+                candidate = static_cast<int>(QRandomGenerator::global()->bounded(count));
+                if (PassesFolderStep(FileList.at(candidate)))
+                    break;
+            }
+        } else {
+            int p = -1;
+            WithWindow([&](TPictureWindow& w) {
+                const QStringList& list = w.GetDirPlayList();
+                const qsizetype line = FolderLine(list, Path);
+                if (line >= 0) {
+                    bool ok = false;
+                    p = list.at(line).mid(Path.size() + 1).trimmed().toInt(&ok);
+                    if (!ok)
+                        p = 0;
+                }
+            });
+            for (int tries = 0; tries <= count; ++tries) {
+                candidate = p + 1 < count ? std::max(p + 1, 0) : 0;
+                if (PassesFolderStep(FileList.at(candidate)))
+                    break;
+                p = candidate;
+            }
+        }
+        WithWindow([&](TPictureWindow& w) {
+            QStringList& list = w.GetDirPlayList();
+            const QString line = Path + u'=' + QString::number(candidate);
+            const qsizetype at = FolderLine(list, Path);
+            if (at >= 0)
+                list[at] = line;
+            else
+                list.append(line);
+        });
+        entry = FileList.at(candidate);
+    }
+    ImageCommand = entry;
+    ImageURL = entry;
+    ImageCaption = pathparts::Name(entry);
+    LoadImage(entry);
+}
+
+int TImageLoader::GetFiles(const QString& Dir) {
+    QString dir = Dir;
+    while (dir.size() > 1 && dir.endsWith(u'/'))
+        dir.chop(1);
+    TEnumFiles walk;
+    return walk.GetFiles(dir, [this](const QString& FileName, int Num, const TSearchRec&, bool&) {
+        AddToFileList(FileName, Num);
+    });
+}
+
+void TImageLoader::AddToFileList(const QString& FileName, int) {
+    FileList.append(FileName);
+}
+
+void TImageLoader::RunScript(const QString& Path) {
+    TJvInterpreterProgram program;
+    program.OnGetValue = [this](const QString& Identifier, TVariant& Value, const TJvInterpreterArgs& Args,
+                                bool& Done) {
+        ProgramGetValue(Identifier, Value, Args, Done);
+    };
+    program.OnShowMessage = [](const QString& message) {
+        ShowMessage(message);
+    };
+    program.SetTimeBudget(ScriptTimeBudget);
+    program.Pas = ReadTextFile(Path);
+    program.Run();
+}
+
+void TImageLoader::ProgramGetValue(const QString& Identifier, TVariant& Value, const TJvInterpreterArgs& Args,
+                                   bool& Done) {
+    if (ScriptGetValue(Identifier, Value, Args)) {
+        Done = true;
+        return;
+    }
+    if (Identifier.compare(u"SetImageURL", Qt::CaseInsensitive) == 0) {
+        SetImage(Args.Values(0).ToText(), Args.Values(1).ToText(), Args.Values(2).ToText());
+        Done = true;
+    }
+}
+
+void TImageLoader::SetImage(const QString& URL, const QString& PageURL, const QString& Caption) {
+    ImageCaption = TrimControls(Caption).isEmpty() ? QStringLiteral("Noname") : Caption;
+    ImageCommand = PageURL;
+    ImageURL = URL;
+}
+
+void TImageLoader::UpdateForm(TPictureWindow& w) {
+    QPointer<QObject> alive = FWindowObject;
+    w.SetIsEmpty(false);
+    w.HideLoading();
+    w.SetImageURL(ImageURL);
+    w.SetPicture(Image.Bitmap());
+    w.SetImageType(ImageType);
+    w.SetImageCommand(ImageCommand);
+    w.SetRealWidth(RealWidth);
+    w.SetRealHeight(RealHeight);
+    w.SetImageCaption(ImageCaption);
+    w.NormalizeImage(0);
+    if (!alive)
+        return;
+    w.SetCurPlayCount(w.GetPlayCount());
+    if (!w.GetIsResize() && !w.GetIsHistory())
+        w.HistoryAdd(ImageURL, ImagePath, ImageCaption, ImageCommand);
+    w.SetIsResize(false);
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "Exceptions.h"
+#include "ImageType.h"
+#include "LoadedPicture.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <atomic>
+#include <functional>
+
+class TImageCache;
+class TPictureWindow;
+class TVariant;
+class TJvInterpreterArgs;
+
+// The process's download cache; the picture program sets it at start-up, before any load. Null:
+// pictures are always fetched.
+extern TImageCache* WebImageCache;
+
+// Loads that lead back to themselves (a script whose picture address is its own file, a folder
+// holding such a script) stop here.
+class ELoadNestingError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// One picture load for one window on a thread of its own: tells the item's kind (web address,
+// script, picture file, folder), loads it, fits it to the window's MaxSize and hands it to the
+// window, which fades out, takes it and fades in again. Everything done to the window runs on the
+// user-interface thread while the loader waits.
+//
+// The window's side: create it, SetSourceForm, set ImagePath, FreeOnTerminate, record it as the
+// window's CurLoader, then start(QThread::LowPriority). Set DontUpdate to drop its result. Nobody
+// waits for it; a window that is destroyed while it runs is never touched again.
+class TImageLoader : public QThread {
+    Q_OBJECT
+public:
+    explicit TImageLoader(QObject* parent = nullptr);
+
+    // The window the picture is loaded for; set on the user-interface thread before the start.
+    void SetSourceForm(TPictureWindow* window);
+    // Deletes the loader (deleteLater) once the thread has ended; set before the start.
+    void SetFreeOnTerminate(bool value);
+
+    TImageType ImageType = itImage;
+    QString ImageCommand;
+    QString ImagePath; // the item to load
+    QString ImageURL;
+    QString ImageCaption;
+    qint32 RealWidth = 0;
+    qint32 RealHeight = 0;
+    TLoadedPicture Image;
+    QStringList FileList;
+    std::atomic<bool> DontUpdate{false};
+
+    // Longest run of a script, in milliseconds; a longer run fails the load like a script error.
+    qint64 ScriptTimeBudget = 120000;
+    // Deepest nesting of LoadImage (a script's picture address, a folder's file).
+    static constexpr int MaxLoadNesting = 8;
+
+protected:
+    void run() override; // Execute
+
+private:
+    class EWindowGone; // the window was destroyed: the load ends without another word to it
+
+    void Execute();
+    void LoadImage(const QString& Path);
+    void LoadFile(const QString& Path);
+    void FolderStep(const QString& Path);
+    void RunScript(const QString& Path);
+    int GetFiles(const QString& Dir);
+    void AddToFileList(const QString& FileName, int Num);
+    void ProgramGetValue(const QString& Identifier, TVariant& Value, const TJvInterpreterArgs& Args,
+                         bool& Done);
+    void SetImage(const QString& URL, const QString& PageURL, const QString& Caption);
+    void UpdateForm(TPictureWindow& window);
+
+    // Runs action on the user-interface thread with the window and waits for it; false when the
+    // window is gone. An exception of the action is raised again on the loader thread.
+    bool OnWindow(const std::function<void(TPictureWindow&)>& action);
+    // As OnWindow, raising EWindowGone when the window is gone.
+    void WithWindow(const std::function<void(TPictureWindow&)>& action);
+    template <typename T> T ReadWindow(T (TPictureWindow::*getter)() const);
+
+    // Touched on the user-interface thread only.
+    TPictureWindow* FWindow = nullptr;
+    QPointer<QObject> FWindowObject;
+
+    int FNesting = 0;
+};

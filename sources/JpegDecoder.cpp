@@ -1,0 +1,210 @@
+#include "JpegDecoder.h"
+
+#include <QFile>
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <jerror.h>
+#include <jpeglib.h>
+#include <vector>
+
+// libjpeg reports errors by calling a handler that must not return. Ours jumps back into the step
+// that called libjpeg; every step keeps only plain C data alive across that jump, and the C++ side
+// then cleans up and raises.
+
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr Pub; // first: libjpeg sees only this part
+    jmp_buf Jump;
+    char Message[JMSG_LENGTH_MAX];
+};
+
+extern "C" void ErrorExit(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->Message);
+    longjmp(err->Jump, 1);
+}
+
+// Warnings that mean the decoded picture lacks data; the rest (extra bytes between segments, a
+// missing end marker after complete data) leave the picture whole.
+bool LosesData(int code) {
+    switch (code) {
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+extern "C" void EmitMessage(j_common_ptr cinfo, int level) {
+    if (level < 0 && LosesData(cinfo->err->msg_code))
+        ErrorExit(cinfo);
+}
+
+extern "C" void OutputMessage(j_common_ptr) {}
+
+struct FileCloser {
+    FILE* File = nullptr;
+    ~FileCloser() {
+        if (File)
+            fclose(File);
+    }
+};
+
+// One decompression: the libjpeg state, its error manager and its input.
+class Decompressor {
+public:
+    explicit Decompressor(const TJpegSource& source) : FSource(source) {
+        cinfo.err = jpeg_std_error(&err.Pub);
+        err.Pub.error_exit = ErrorExit;
+        err.Pub.emit_message = EmitMessage;
+        err.Pub.output_message = OutputMessage;
+        err.Message[0] = 0;
+        if (!FSource.InMemory) {
+            file.File = fopen(QFile::encodeName(FSource.FileName).constData(), "rbe");
+            if (!file.File)
+                throw EInOutError(QStringLiteral("Cannot open file \"%1\".").arg(FSource.FileName));
+        }
+        if (!CreateStep())
+            Fail();
+    }
+    ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
+    Decompressor(const Decompressor&) = delete;
+    Decompressor& operator=(const Decompressor&) = delete;
+
+    // Reads the header and sets the output for a decode at scaleNum / 8.
+    void Prepare(int scaleNum) {
+        if (!PrepareSteps(scaleNum))
+            Fail();
+    }
+
+    // Decodes every line into the picture, converting CMYK through the row buffer.
+    void Read(QImage& image) {
+        std::vector<JSAMPLE> row;
+        if (cinfo.out_color_space == JCS_CMYK)
+            row.resize(static_cast<size_t>(cinfo.output_width) * 4);
+        if (!ReadSteps(image, row.empty() ? nullptr : row.data()))
+            Fail();
+    }
+
+    jpeg_decompress_struct cinfo{};
+
+private:
+    [[noreturn]] void Fail() {
+        const QString name = FSource.InMemory ? QStringLiteral("picture") : FSource.FileName;
+        throw EJpegError(
+            QStringLiteral("JPEG error in %1: %2").arg(name, QString::fromLocal8Bit(err.Message)));
+    }
+
+    bool CreateStep() {
+        if (setjmp(err.Jump))
+            return false;
+        jpeg_create_decompress(&cinfo);
+        return true;
+    }
+
+    bool PrepareSteps(int scaleNum) {
+        if (setjmp(err.Jump))
+            return false;
+        if (file.File)
+            jpeg_stdio_src(&cinfo, file.File);
+        else
+            jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(FSource.Bytes.constData()),
+                         static_cast<unsigned long>(FSource.Bytes.size()));
+        jpeg_read_header(&cinfo, TRUE);
+        switch (cinfo.jpeg_color_space) {
+        case JCS_GRAYSCALE:
+            cinfo.out_color_space = JCS_GRAYSCALE;
+            break;
+        case JCS_CMYK:
+        case JCS_YCCK:
+            cinfo.out_color_space = JCS_CMYK;
+            break;
+        default:
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+            cinfo.out_color_space = JCS_EXT_BGRX; // the byte order of Format_RGB32
+#else
+            cinfo.out_color_space = JCS_EXT_XRGB;
+#endif
+            break;
+        }
+        cinfo.scale_num = static_cast<unsigned>(scaleNum);
+        cinfo.scale_denom = 8;
+        jpeg_calc_output_dimensions(&cinfo);
+        return true;
+    }
+
+    bool ReadSteps(QImage& image, JSAMPLE* cmykRow) {
+        if (setjmp(err.Jump))
+            return false;
+        jpeg_start_decompress(&cinfo);
+        const bool inverted = cinfo.saw_Adobe_marker; // Adobe writes CMYK inverted
+        while (cinfo.output_scanline < cinfo.output_height) {
+            JSAMPROW line = image.scanLine(static_cast<int>(cinfo.output_scanline));
+            if (!cmykRow) {
+                jpeg_read_scanlines(&cinfo, &line, 1);
+                continue;
+            }
+            JSAMPROW in = cmykRow;
+            jpeg_read_scanlines(&cinfo, &in, 1);
+            auto* out = reinterpret_cast<QRgb*>(line);
+            for (JDIMENSION x = 0; x < cinfo.output_width; ++x) {
+                int c = in[4 * x], m = in[4 * x + 1], y = in[4 * x + 2], k = in[4 * x + 3];
+                if (!inverted) {
+                    c = 255 - c;
+                    m = 255 - m;
+                    y = 255 - y;
+                    k = 255 - k;
+                }
+                out[x] = qRgb((c * k + 127) / 255, (m * k + 127) / 255, (y * k + 127) / 255);
+            }
+        }
+        return true;
+    }
+
+    const TJpegSource& FSource;
+    ErrorManager err{};
+    FileCloser file;
+};
+
+} // namespace
+
+namespace jpeg {
+
+QSize ReadSize(const TJpegSource& source) {
+    Decompressor d(source);
+    d.Prepare(8);
+    return QSize(static_cast<int>(d.cinfo.image_width), static_cast<int>(d.cinfo.image_height));
+}
+
+QImage Decode(const TJpegSource& source, int scaleNum) {
+    Decompressor d(source);
+    d.Prepare(std::clamp(scaleNum, 1, 8));
+    const QImage::Format format =
+        d.cinfo.out_color_space == JCS_GRAYSCALE ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
+    QImage image(static_cast<int>(d.cinfo.output_width), static_cast<int>(d.cinfo.output_height), format);
+    if (image.isNull())
+        throw EJpegError(QStringLiteral("The picture of %1 x %2 pixels does not fit into memory.")
+                             .arg(d.cinfo.output_width)
+                             .arg(d.cinfo.output_height));
+    d.Read(image);
+    return image;
+}
+
+int ScaledSide(int side, int scaleNum) {
+    return static_cast<int>((static_cast<qint64>(side) * scaleNum + 7) / 8);
+}
+
+int ChooseScale(const QSize& picture, const QSize& target, double oversample) {
+    for (int num = 1; num < 8; ++num) {
+        if (ScaledSide(picture.width(), num) >= target.width() * oversample &&
+            ScaledSide(picture.height(), num) >= target.height() * oversample)
+            return num;
+    }
+    return 8;
+}
+
+} // namespace jpeg

@@ -1,0 +1,69 @@
+#include "LoadedPicture.h"
+
+#include "ImageFit.h"
+#include "Resampler.h"
+
+#include <QImageReader>
+
+void TLoadedPicture::Clear() {
+    FJpeg = {};
+    FHasJpeg = false;
+    FSize = QSize(0, 0);
+    FBitmap = {};
+}
+
+void TLoadedPicture::LoadJpegFile(const QString& fileName) {
+    Clear();
+    TJpegSource source = TJpegSource::File(fileName);
+    FSize = jpeg::ReadSize(source);
+    FJpeg = std::move(source);
+    FHasJpeg = true;
+}
+
+void TLoadedPicture::LoadJpegBytes(const QByteArray& bytes) {
+    Clear();
+    TJpegSource source = TJpegSource::Memory(bytes);
+    FSize = jpeg::ReadSize(source);
+    FJpeg = std::move(source);
+    FHasJpeg = true;
+}
+
+void TLoadedPicture::LoadBitmapFile(const QString& fileName) {
+    Clear();
+    QImageReader reader(fileName, "bmp");
+    QImage image = reader.read();
+    if (image.isNull())
+        throw EInOutError(
+            QStringLiteral("Cannot read bitmap \"%1\": %2").arg(fileName, reader.errorString()));
+    // A palette of greys stays one channel; everything else becomes plain colour.
+    if (image.format() == QImage::Format_Grayscale8 ||
+        (image.format() == QImage::Format_Indexed8 && image.isGrayscale()))
+        image = image.convertToFormat(QImage::Format_Grayscale8);
+    else if (image.format() != QImage::Format_RGB32)
+        image = image.convertToFormat(QImage::Format_RGB32);
+    FSize = image.size();
+    FBitmap = std::move(image);
+}
+
+void TLoadedPicture::Decode() {
+    if (FHasJpeg && FBitmap.isNull() && !Empty())
+        FBitmap = jpeg::Decode(FJpeg, 8);
+}
+
+void TLoadedPicture::Fit(int maxSize) {
+    const QSize target = FitSize(Width(), Height(), maxSize);
+    if (FHasJpeg && FBitmap.isNull()) {
+        const int scale = jpeg::ChooseScale(FSize, target, JpegOversample);
+        const QImage decoded = jpeg::Decode(FJpeg, scale);
+        // The decode covers the picture's sides times the scale exactly; its last pixels only partly.
+        const QSizeF extent(Width() * scale / 8.0, Height() * scale / 8.0);
+        FBitmap = ResampleCubic(decoded, target, extent, Threads);
+    } else {
+        FBitmap = ResampleCubic(FBitmap, target, QSizeF(FBitmap.size()), Threads);
+    }
+    if (FBitmap.isNull())
+        throw EImageFitError(QStringLiteral("The fitted picture of %1 x %2 pixels does not fit into memory.")
+                                 .arg(target.width())
+                                 .arg(target.height()));
+    FSize = FBitmap.size();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "JpegDecoder.h"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// The picture a load works on. A JPEG picture is only looked at when it is loaded (its header is
+// read, so a file that is no JPEG fails at once) and decoded when it is fitted, at the smallest
+// scale that keeps the fit sharp; a bitmap is decoded when it is loaded. Width and Height are the
+// picture's own size until Fit, the fitted size after it. One object per thread.
+class TLoadedPicture {
+public:
+    // How much larger than the fitted size a reduced-scale JPEG decode stays at least; the cubic
+    // resampler does the rest.
+    static constexpr double JpegOversample = 2.0;
+
+    // Raises EJpegError when the header is no JPEG header, EInOutError when the file cannot be read.
+    void LoadJpegFile(const QString& fileName);
+    void LoadJpegBytes(const QByteArray& bytes);
+    // Raises EInOutError when the file cannot be read as a bitmap.
+    void LoadBitmapFile(const QString& fileName);
+    void Clear();
+
+    // No picture, or one without pixels.
+    bool Empty() const { return Width() <= 0 || Height() <= 0; }
+    int Width() const { return FSize.width(); }
+    int Height() const { return FSize.height(); }
+
+    // Resamples the picture so that its longer side is maxSize, as FitSize computes the sides.
+    // Raises EImageFitError when it cannot be fitted, EJpegError when the JPEG data is damaged.
+    void Fit(int maxSize);
+    // Decodes the picture at its own size (a picture shown at real size). Nothing for an empty one.
+    void Decode();
+
+    // The pixels after Fit or Decode: Format_RGB32, or Format_Grayscale8 for a grey picture.
+    const QImage& Bitmap() const { return FBitmap; }
+
+    // Threads the resampler may use.
+    int Threads = 1;
+
+private:
+    TJpegSource FJpeg;
+    bool FHasJpeg = false;
+    QSize FSize{0, 0};
+    QImage FBitmap;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QSizeF>
+
+// Separable resampling with the cubic convolution kernel of Catmull and Rom (support 2): the
+// kernel is widened by the reduction factor when a picture shrinks, so every source pixel counts.
+// Weights are computed once per column and row and applied in 8-bit fixed point (14-bit weights,
+// SSE2 on x86-64); the picture passes through an 8-bit intermediate of target width.
+//
+// Grayscale8 pictures keep one channel; Format_RGB32, ARGB32 and ARGB32_Premultiplied keep their
+// format and filter all four bytes alike; any other format is converted to RGB32 (ARGB32 when it
+// has an alpha channel) first.
+
+// The source picture resampled to size. A target of the source's own size returns the pixels
+// unchanged. threads > 1 shares the rows among that many threads. An empty size gives a null
+// picture.
+QImage ResampleCubic(const QImage& source, const QSize& size, int threads = 1);
+
+// The same for the part of the source from its top left corner that is extent pixels large;
+// extent may be fractional (a picture decoded at a reduced scale covers its last pixel partly).
+QImage ResampleCubic(const QImage& source, const QSize& size, const QSizeF& extent, int threads);
+
+// The Catmull-Rom kernel at distance x.
+double CubicKernel(double x);

@@ -1,0 +1,241 @@
+// JPEG decoding through libjpeg: colour spaces, DCT scaling and damaged data, on pictures the
+// tests encode themselves.
+#include "JpegDecoder.h"
+
+#include "LoaderTestSupport.h"
+#include "TestSupport.h"
+
+#include <QTemporaryDir>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using loadertest::ColourPattern;
+using loadertest::EncodeCmykJpeg;
+using loadertest::EncodeJpeg;
+using loadertest::GreyPattern;
+using loadertest::MaxDifference;
+using loadertest::MeanDifference;
+
+bool AllOpaque(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
+TEST(JpegDecode, ColourPictureComesAsOpaqueRgb32CloseToTheOriginal) {
+    const QImage original = ColourPattern(203, 117);
+    const QImage decoded = jpeg::Decode(TJpegSource::Memory(EncodeJpeg(original, 95)));
+    ASSERT_EQ(decoded.format(), QImage::Format_RGB32);
+    ASSERT_EQ(decoded.size(), original.size());
+    EXPECT_TRUE(AllOpaque(decoded)); // Format_RGB32 requires 0xFF in the unused byte
+    EXPECT_LT(MeanDifference(decoded, original), 2.0);
+}
+
+TEST(JpegDecode, GreyPictureComesAsGrayscale8) {
+    const QImage original = GreyPattern(120, 90);
+    const QImage decoded = jpeg::Decode(TJpegSource::Memory(EncodeJpeg(original, 95)));
+    ASSERT_EQ(decoded.format(), QImage::Format_Grayscale8);
+    EXPECT_LT(MeanDifference(decoded, original), 1.5);
+}
+
+TEST(JpegDecode, FileAndMemoryGiveTheSamePixels) {
+    QTemporaryDir dir;
+    const QByteArray bytes = EncodeJpeg(ColourPattern(64, 48));
+    testsupport::WriteBytes(dir.filePath("p.jpg"), bytes);
+    const QImage fromFile = jpeg::Decode(TJpegSource::File(dir.filePath("p.jpg")), 4);
+    const QImage fromMemory = jpeg::Decode(TJpegSource::Memory(bytes), 4);
+    EXPECT_EQ(fromFile, fromMemory);
+    EXPECT_EQ(jpeg::ReadSize(TJpegSource::File(dir.filePath("p.jpg"))), QSize(64, 48));
+}
+
+struct CmykCase {
+    const char* name;
+    bool ycck;
+    bool keyOnly;
+};
+void PrintTo(const CmykCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CmykDecode : public ::testing::TestWithParam<CmykCase> {};
+
+TEST_P(CmykDecode, InvertedAdobeInkBecomesItsColour) {
+    const CmykCase& c = GetParam();
+    const QImage original = ColourPattern(96, 64);
+    const QImage decoded = jpeg::Decode(TJpegSource::Memory(EncodeCmykJpeg(original, c.ycck, c.keyOnly)));
+    ASSERT_EQ(decoded.format(), QImage::Format_RGB32);
+    QImage expected = original;
+    if (c.keyOnly) { // key only: a grey of the red channel
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x) {
+                const int r = qRed(original.pixel(x, y));
+                expected.setPixel(x, y, qRgb(r, r, r));
+            }
+    }
+    EXPECT_LT(MeanDifference(decoded, expected), 4.0);
+    EXPECT_TRUE(AllOpaque(decoded));
+}
+
+const CmykCase cmykCases[] = {
+    {"Cmyk", false, false},
+    {"Ycck", true, false},
+    {"CmykKeyOnly", false, true},
+    {"YcckKeyOnly", true, true},
+};
+INSTANTIATE_TEST_SUITE_P(Jpeg, CmykDecode, ::testing::ValuesIn(cmykCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ScaleCase {
+    int width, height, scaleNum;
+};
+void PrintTo(const ScaleCase& c, std::ostream* os) {
+    *os << c.width << "x" << c.height << " at " << c.scaleNum << "/8";
+}
+
+class ScaledDecode : public ::testing::TestWithParam<ScaleCase> {};
+
+// Each side is the picture's side times the scale, rounded up, and the picture stays the same.
+TEST_P(ScaledDecode, SidesAreScaledAndRoundedUp) {
+    const ScaleCase& c = GetParam();
+    const QImage original = ColourPattern(c.width, c.height);
+    const QImage decoded = jpeg::Decode(TJpegSource::Memory(EncodeJpeg(original, 95)), c.scaleNum);
+    const QSize expected((c.width * c.scaleNum + 7) / 8, (c.height * c.scaleNum + 7) / 8);
+    ASSERT_EQ(decoded.size(), expected);
+    EXPECT_EQ(jpeg::ScaledSide(c.width, c.scaleNum), expected.width());
+    if (expected.width() < 16)
+        return; // too few pixels to compare with another way of shrinking
+    const QImage reference = original.scaled(expected, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_LT(MeanDifference(decoded, reference), 6.0);
+}
+
+const ScaleCase scaleCases[] = {
+    {1001, 333, 1}, {1001, 333, 2}, {1001, 333, 3}, {1001, 333, 4},
+    {1001, 333, 5}, {1001, 333, 7}, {1001, 333, 8}, {9, 17, 1},
+};
+INSTANTIATE_TEST_SUITE_P(Jpeg, ScaledDecode, ::testing::ValuesIn(scaleCases));
+
+struct ChooseCase {
+    int width, height, targetWidth, targetHeight;
+    int scaleNum;
+};
+void PrintTo(const ChooseCase& c, std::ostream* os) {
+    *os << c.width << "x" << c.height << " to " << c.targetWidth << "x" << c.targetHeight;
+}
+
+class ScaleChoice : public ::testing::TestWithParam<ChooseCase> {};
+
+TEST_P(ScaleChoice, SmallestScaleAtLeastTwiceTheTarget) {
+    const ChooseCase& c = GetParam();
+    EXPECT_EQ(jpeg::ChooseScale(QSize(c.width, c.height), QSize(c.targetWidth, c.targetHeight), 2.0),
+              c.scaleNum);
+}
+
+const ChooseCase chooseCases[] = {
+    {5120, 2880, 800, 450, 3}, // 1920 x 1080
+    {1024, 640, 500, 312, 8},  // only the whole picture is twice the target
+    {4000, 4000, 500, 500, 2}, // 1000 x 1000: exactly twice
+    {4001, 4001, 500, 500, 2}, // 1001 rounded up
+    {8000, 6000, 100, 75, 1},  // the smallest scale there is
+    {300, 200, 600, 400, 8},   // larger than the picture
+    {6400, 100, 500, 8, 2},    // 1600 x 25
+    {4000, 28, 500, 4, 3},     // the thin side decides: 7 < 8 at 2/8
+};
+INSTANTIATE_TEST_SUITE_P(Jpeg, ScaleChoice, ::testing::ValuesIn(chooseCases));
+
+struct DamageCase {
+    const char* name;
+    QByteArray (*damage)(const QByteArray& jpeg);
+    bool decodes; // harmless damage: the picture still comes
+};
+void PrintTo(const DamageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The first byte of the entropy-coded data: behind the start-of-scan segment.
+qsizetype ScanData(const QByteArray& jpeg) {
+    const qsizetype sos = jpeg.indexOf(QByteArray("\xFF\xDA", 2));
+    const int length = (uchar(jpeg[sos + 2]) << 8) | uchar(jpeg[sos + 3]);
+    return sos + 2 + length;
+}
+
+const DamageCase damageCases[] = {
+    {"Empty", [](const QByteArray&) { return QByteArray(); }, false},
+    {"NotAJpeg", [](const QByteArray&) { return QByteArray("GIF89a, certainly no JPEG picture at all"); },
+     false},
+    {"PngSignature", [](const QByteArray&) { return QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16); },
+     false},
+    {"OnlyTheStartMarker", [](const QByteArray& j) { return j.left(2); }, false},
+    {"HeaderWithoutScan", [](const QByteArray& j) { return j.left(j.indexOf(QByteArray("\xFF\xDA", 2))); },
+     false},
+    {"TruncatedInTheMiddle", [](const QByteArray& j) { return j.left(j.size() / 2); }, false},
+    {"EndMarkerInTheMiddleOfTheData",
+     [](const QByteArray& j) {
+         QByteArray d = j;
+         const qsizetype at = ScanData(j) + (j.size() - ScanData(j)) / 3;
+         d[at] = char(0xFF);
+         d[at + 1] = char(0xD9);
+         return d.left(at + 2);
+     },
+     false},
+    {"MissingEndMarker", [](const QByteArray& j) { return j.left(j.size() - 2); }, true},
+    {"ExtraBytesBeforeEndMarker",
+     [](const QByteArray& j) { return j.left(j.size() - 2) + QByteArray("\x12\x34\x56", 3) + j.right(2); },
+     true},
+    {"GarbageBehindTheEnd", [](const QByteArray& j) { return j + QByteArray(1000, 'x'); }, true},
+};
+
+class DamagedJpeg : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedJpeg, FailsWithAJpegErrorUnlessHarmless) {
+    const DamageCase& c = GetParam();
+    const QImage original = ColourPattern(160, 120);
+    const QByteArray bytes = c.damage(EncodeJpeg(original, 90));
+    if (c.decodes) {
+        const QImage decoded = jpeg::Decode(TJpegSource::Memory(bytes));
+        EXPECT_LT(MeanDifference(decoded, original), 2.5);
+        return;
+    }
+    EXPECT_THROW(jpeg::Decode(TJpegSource::Memory(bytes)), EJpegError);
+    EXPECT_THROW(jpeg::Decode(TJpegSource::Memory(bytes), 1), EJpegError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jpeg, DamagedJpeg, ::testing::ValuesIn(damageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JpegDecode, HeaderErrorsRaiseAtTheSizeRead) {
+    EXPECT_THROW(jpeg::ReadSize(TJpegSource::Memory("no picture")), EJpegError);
+    EXPECT_THROW(jpeg::ReadSize(TJpegSource::Memory({})), EJpegError);
+}
+
+TEST(JpegDecode, MissingFileIsAnInOutError) {
+    QTemporaryDir dir;
+    EXPECT_THROW(jpeg::ReadSize(TJpegSource::File(dir.filePath("missing.jpg"))), EInOutError);
+    EXPECT_THROW(jpeg::Decode(TJpegSource::File(dir.filePath("missing.jpg"))), EInOutError);
+}
+
+TEST(JpegDecode, ManyThreadsDecodeAtOnce) {
+    const QByteArray bytes = EncodeJpeg(ColourPattern(300, 200));
+    const QImage expected = jpeg::Decode(TJpegSource::Memory(bytes), 3);
+    std::vector<std::thread> threads;
+    std::atomic<int> same{0};
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&] {
+            for (int k = 0; k < 5; ++k)
+                if (jpeg::Decode(TJpegSource::Memory(bytes), 3) == expected)
+                    ++same;
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(same.load(), 40);
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "ImageLoader.h"
+#include "PictureWindow.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <ostream>
+
+// Pictures made by the tests, and a picture window that records what its loader does to it.
+namespace loadertest {
+
+// A smooth colour pattern with some detail: gradients across, a ring and a few hard edges.
+QImage ColourPattern(int width, int height);
+QImage GreyPattern(int width, int height);
+
+// JPEG bytes through libjpeg: colour pictures as YCbCr, Grayscale8 ones as grey. With a
+// date-time text, an EXIF block (APP1 behind the JFIF segment) holds it as DateTime.
+QByteArray EncodeJpeg(const QImage& image, int quality = 95, const QByteArray& exifDateTime = {});
+// CMYK or YCCK bytes as Adobe programs write them: inverted, with an Adobe segment. Each pixel's
+// ink is the inverse of its colour and key is none, unless keyOnly, which prints key only, at the
+// inverse of the pixel's red channel.
+QByteArray EncodeCmykJpeg(const QImage& image, bool ycck, bool keyOnly = false);
+
+// Largest difference of any channel of two pictures of one size (colour compared as RGB).
+int MaxDifference(const QImage& a, const QImage& b);
+double MeanDifference(const QImage& a, const QImage& b);
+
+// Waits, spinning the event loop, until the object is destroyed; false after the time-out.
+bool WaitUntilDestroyed(QObject* object, int timeoutMs = 60000);
+
+// One history entry the window was given.
+struct HistoryEntry {
+    QString URL, Item, Caption, Command;
+    bool operator==(const HistoryEntry&) const = default;
+};
+void PrintTo(const HistoryEntry& entry, std::ostream* os);
+
+// What a window was told, kept apart from the window so that it outlives it.
+struct CallLog {
+    QStringList Calls;      // names of the members called, reads left out
+    bool OnUiThread = true; // every call came on the user-interface thread
+};
+
+// A picture window with plain fields; every member a loader calls is noted in the log.
+class TestWindow : public QObject, public TPictureWindow {
+public:
+    TestWindow();
+
+    QObject* WindowObject() override { return this; }
+
+    QString GetImageURL() const override;
+    QString GetImageCaption() const override;
+    QString GetImageCommand() const override;
+    bool GetRealSize() const override;
+    int GetMaxSize() const override;
+    bool GetIsResize() const override;
+    bool GetIsHistory() const override;
+    bool GetRandomOrder() const override;
+    int GetPlayCount() const override;
+    QStringList& GetDirPlayList() override;
+
+    void SetIsEmpty(bool value) override;
+    void HideLoading() override;
+    void SetImageURL(const QString& value) override;
+    void SetPicture(const QImage& picture) override;
+    void SetImageType(TImageType value) override;
+    void SetImageCommand(const QString& value) override;
+    void SetRealWidth(int value) override;
+    void SetRealHeight(int value) override;
+    void SetImageCaption(const QString& value) override;
+    void NormalizeImage(int IsEffect) override;
+    void SetCurPlayCount(int value) override;
+    void HistoryAdd(const QString& ValURL, const QString& ValItem, const QString& ValCaption,
+                    const QString& ValCommand) override;
+    void SetIsResize(bool value) override;
+    void FadeIn() override;
+    void FadeOut() override;
+    void SetLoadingText(const QString& text) override;
+    void ClearCurLoader(const TImageLoader* loader) override;
+
+    // Starts a loader for the item as the window does (CurLoader recorded before the start) and
+    // returns it; it frees itself when it ends. configure runs before the start.
+    QPointer<TImageLoader> StartLoader(const QString& item,
+                                       const std::function<void(TImageLoader&)>& configure = {});
+    // Starts a loader and waits until it has ended; fails the test after a minute.
+    void Load(const QString& item, const std::function<void(TImageLoader&)>& configure = {});
+
+    QString ImageURL, ImageCaption, ImageCommand;
+    bool RealSize = false;
+    int MaxSize = 500;
+    bool IsResize = false;
+    bool IsHistory = false;
+    bool RandomOrder = false;
+    int PlayCount = 3;
+    QStringList DirPlayList;
+
+    bool IsEmpty = true;
+    QImage Picture;
+    TImageType ImageType = itFolder; // never set by a load: shows whether the hand-over ran
+    int RealWidth = -1, RealHeight = -1;
+    int CurPlayCount = 0;
+    QList<HistoryEntry> History;
+    QString LoadingText = QStringLiteral("Loading...");
+    bool LoadingVisible = true;
+    const TImageLoader* CurLoader = nullptr;
+
+    std::shared_ptr<CallLog> Log = std::make_shared<CallLog>();
+    // Runs inside FadeIn, after it is noted.
+    std::function<void()> OnFadeIn;
+
+private:
+    void Note(const char* call);
+    void Read() const;
+};
+
+} // namespace loadertest
