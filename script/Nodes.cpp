@@ -225,6 +225,11 @@ TVariant BinarySlow(TBinOp op, TFrame& f, int pos, TVariant a, TVariant b) {
 template <TBinOp Op> struct TBinary : TExpr {
     TExprPtr L, R;
 
+    static constexpr bool IsCompare = Op >= TBinOp::Eq;
+    // Operators whose integer case the loops need fast; the rest go straight to BinarySlow.
+    static constexpr bool FastOnIntegers =
+        IsCompare || Op == TBinOp::Add || Op == TBinOp::Sub || Op == TBinOp::Mul;
+
     static bool IntCompare(qint64 x, qint64 y) {
         switch (Op) {
         case TBinOp::Eq:
@@ -241,66 +246,52 @@ template <TBinOp Op> struct TBinary : TExpr {
             return x >= y;
         }
     }
-    static constexpr bool IsCompare = Op >= TBinOp::Eq;
+
+    static TVariant OnIntegers(qint64 x, qint64 y) {
+        if constexpr (IsCompare)
+            return IntCompare(x, y);
+        else if constexpr (Op == TBinOp::Add)
+            return WrapAdd(x, y);
+        else if constexpr (Op == TBinOp::Sub)
+            return WrapSub(x, y);
+        else
+            return WrapMul(x, y);
+    }
+
+    bool Compare(TFrame& f, const TVariant& a, const TVariant& b) {
+        if (a.IsInteger() && b.IsInteger())
+            return IntCompare(a.Int(), b.Int());
+        if constexpr (Op == TBinOp::Eq || Op == TBinOp::Ne)
+            return ValuesEqual(f, Pos, a, b) == (Op == TBinOp::Eq);
+        else
+            return IntCompare(CompareValues(f, Pos, a, b, false), 0);
+    }
+
+    // a and b are either the operands in place (const references) or values of their own, which the
+    // general case may then take over.
+    template <typename V> TVariant Combine(TFrame& f, V&& a, V&& b) {
+        if constexpr (FastOnIntegers)
+            if (a.IsInteger() && b.IsInteger())
+                return OnIntegers(a.Int(), b.Int());
+        return BinarySlow(Op, f, Pos, std::forward<V>(a), std::forward<V>(b));
+    }
 
     TVariant Eval(TFrame& f) override {
-        if (L->Simple && R->Simple) {
-            // Reading two variables or constants changes nothing: look at them where they are.
-            const TVariant& a = *L->Peek(f);
-            const TVariant& b = *R->Peek(f);
-            if (a.IsInteger() && b.IsInteger()) {
-                const qint64 x = a.Int(), y = b.Int();
-                if constexpr (IsCompare)
-                    return IntCompare(x, y);
-                else if constexpr (Op == TBinOp::Add)
-                    return WrapAdd(x, y);
-                else if constexpr (Op == TBinOp::Sub)
-                    return WrapSub(x, y);
-                else if constexpr (Op == TBinOp::Mul)
-                    return WrapMul(x, y);
-            }
-            return BinarySlow(Op, f, Pos, a, b);
-        }
+        // Reading two variables or constants changes nothing: look at them where they are.
+        if (L->Simple && R->Simple)
+            return Combine(f, *L->Peek(f), *R->Peek(f));
         TVariant a = L->Eval(f);
         TVariant b = R->Eval(f);
-        if (a.IsInteger() && b.IsInteger()) {
-            const qint64 x = a.Int(), y = b.Int();
-            if constexpr (IsCompare)
-                return IntCompare(x, y);
-            else if constexpr (Op == TBinOp::Add)
-                return WrapAdd(x, y);
-            else if constexpr (Op == TBinOp::Sub)
-                return WrapSub(x, y);
-            else if constexpr (Op == TBinOp::Mul)
-                return WrapMul(x, y);
-        }
-        return BinarySlow(Op, f, Pos, std::move(a), std::move(b));
+        return Combine(f, std::move(a), std::move(b));
     }
 
     bool Test(TFrame& f) override {
         if constexpr (IsCompare) {
-            if (L->Simple && R->Simple) {
-                const TVariant& a = *L->Peek(f);
-                const TVariant& b = *R->Peek(f);
-                if (a.IsInteger() && b.IsInteger())
-                    return IntCompare(a.Int(), b.Int());
-                if constexpr (Op == TBinOp::Eq)
-                    return ValuesEqual(f, Pos, a, b);
-                else if constexpr (Op == TBinOp::Ne)
-                    return !ValuesEqual(f, Pos, a, b);
-                else
-                    return BinarySlow(Op, f, Pos, a, b).Bool();
-            }
-            TVariant a = L->Eval(f);
-            TVariant b = R->Eval(f);
-            if (a.IsInteger() && b.IsInteger())
-                return IntCompare(a.Int(), b.Int());
-            if constexpr (Op == TBinOp::Eq)
-                return ValuesEqual(f, Pos, a, b);
-            else if constexpr (Op == TBinOp::Ne)
-                return !ValuesEqual(f, Pos, a, b);
-            else
-                return BinarySlow(Op, f, Pos, std::move(a), std::move(b)).Bool();
+            if (L->Simple && R->Simple)
+                return Compare(f, *L->Peek(f), *R->Peek(f));
+            const TVariant a = L->Eval(f);
+            const TVariant b = R->Eval(f);
+            return Compare(f, a, b);
         } else {
             return TExpr::Test(f);
         }

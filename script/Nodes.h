@@ -103,38 +103,45 @@ struct TConstExpr : TExpr {
     TVariant Value;
 };
 
-struct TLocalVar : TExpr {
-    TLocalVar(int slot, TKind kind) : Slot(slot), VarKind(kind) { Simple = true; }
+// A variable of the declared kind; Slot is its place in the frame, the references or the globals.
+struct TVarExpr : TExpr {
+    TVarExpr(int slot, TKind kind) : Slot(slot), VarKind(kind) {}
+    bool IsVariable() const override { return true; }
+    TKind Kind() const override { return VarKind; }
+    int Slot;
+    TKind VarKind;
+};
+
+struct TLocalVar : TVarExpr {
+    TLocalVar(int slot, TKind kind) : TVarExpr(slot, kind) { Simple = true; }
     TVariant Eval(TFrame& f) override { return f.Locals[Slot]; }
     const TVariant* Peek(TFrame& f) override { return &f.Locals[Slot]; }
     bool Test(TFrame& f) override;
     TVariant* Address(TFrame& f) override { return &f.Locals[Slot]; }
-    bool IsVariable() const override { return true; }
-    TKind Kind() const override { return VarKind; }
-    int Slot;
-    TKind VarKind;
 };
 
-struct TRefVar : TExpr {
-    TRefVar(int slot, TKind kind) : Slot(slot), VarKind(kind) { Simple = true; }
+// A var parameter of this routine.
+struct TRefVar : TVarExpr {
+    TRefVar(int slot, TKind kind) : TVarExpr(slot, kind) { Simple = true; }
     TVariant Eval(TFrame& f) override { return *f.Refs[Slot]; }
     const TVariant* Peek(TFrame& f) override { return f.Refs[Slot]; }
     TVariant* Address(TFrame& f) override { return f.Refs[Slot]; }
-    bool IsVariable() const override { return true; }
-    TKind Kind() const override { return VarKind; }
-    int Slot;
-    TKind VarKind;
 };
 
-struct TGlobalVar : TExpr {
-    TGlobalVar(int slot, TKind kind) : Slot(slot), VarKind(kind) { Simple = true; }
+struct TGlobalVar : TVarExpr {
+    TGlobalVar(int slot, TKind kind) : TVarExpr(slot, kind) { Simple = true; }
     TVariant Eval(TFrame& f) override { return f.Rt->Globals[Slot]; }
     const TVariant* Peek(TFrame& f) override { return &f.Rt->Globals[Slot]; }
     TVariant* Address(TFrame& f) override { return &f.Rt->Globals[Slot]; }
-    bool IsVariable() const override { return true; }
-    TKind Kind() const override { return VarKind; }
-    int Slot;
-    TKind VarKind;
+};
+
+// A variable of an enclosing routine, Hops frames up.
+struct TOuterVar : TVarExpr {
+    TOuterVar(int hops, int slot, bool byRef, TKind kind) : TVarExpr(slot, kind), Hops(hops), ByRef(byRef) {}
+    TVariant Eval(TFrame& f) override { return *Address(f); }
+    TVariant* Address(TFrame& f) override;
+    int Hops;
+    bool ByRef;
 };
 
 // A constant whose value is known only when the run starts.
@@ -142,20 +149,6 @@ struct TGlobalConst : TExpr {
     explicit TGlobalConst(int slot) : Slot(slot) {}
     TVariant Eval(TFrame& f) override { return f.Rt->Globals[Slot]; }
     int Slot;
-};
-
-// A variable of an enclosing routine, Hops frames up.
-struct TOuterVar : TExpr {
-    TOuterVar(int hops, int slot, bool byRef, TKind kind)
-        : Hops(hops), Slot(slot), ByRef(byRef), VarKind(kind) {}
-    TVariant Eval(TFrame& f) override { return *Address(f); }
-    TVariant* Address(TFrame& f) override;
-    bool IsVariable() const override { return true; }
-    TKind Kind() const override { return VarKind; }
-    int Hops;
-    int Slot;
-    bool ByRef;
-    TKind VarKind;
 };
 
 enum class TBinOp : quint8 {
