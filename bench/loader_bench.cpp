@@ -5,6 +5,7 @@
 //   bench_loader fit IN.jpg OUT.jpg MAXSIZE    the loader's decode and fit, then the JPEG
 //   bench_loader psnr IN.jpg MAXSIZE           PSNR of the loader's fit against a fit of the
 //                                              full-size decode with the same kernel
+//   bench_loader maxrss PROGRAM ARGS...        runs the program, prints its peak resident size in KiB
 #include "ImageFit.h"
 #include "JpegDecoder.h"
 #include "LoadedPicture.h"
@@ -19,6 +20,9 @@
 #include <cstring>
 #include <exception>
 #include <jpeglib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -158,8 +162,29 @@ double Psnr(const QImage& a, const QImage& b) {
     return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
+// The peak resident size of a child process, as the kernel accounts it.
+int MaxRss(char** argv) {
+    const pid_t pid = fork();
+    if (pid < 0)
+        return 1;
+    if (pid == 0) {
+        execvp(argv[0], argv);
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "bench_loader: %s failed\n", argv[0]);
+        return 1;
+    }
+    std::printf("%ld\n", usage.ru_maxrss);
+    return 0;
+}
+
 int Usage() {
-    std::fprintf(stderr, "usage: bench_loader make OUT W H | fit IN OUT MAXSIZE | psnr IN MAXSIZE\n");
+    std::fprintf(
+        stderr,
+        "usage: bench_loader make OUT W H | fit IN OUT MAXSIZE | psnr IN MAXSIZE | maxrss PROGRAM ARGS...\n");
     return 2;
 }
 
@@ -170,6 +195,8 @@ int main(int argc, char** argv) {
         return Usage();
     try {
         const std::string mode = argv[1];
+        if (mode == "maxrss" && argc >= 3)
+            return MaxRss(argv + 2);
         if (mode == "make" && argc == 5)
             return MakePicture(argv[2], std::atoi(argv[3]), std::atoi(argv[4])) ? 0 : 1;
         if (mode == "fit" && argc == 5) {
