@@ -27,8 +27,6 @@ void TJvInterpreterProgram::Run() {
         throw EJvInterpreterError(unit->Main->Pos, unit->Lines.LineOf(unit->Main->Pos),
                                   QStringLiteral("Procedure 'main' must not have parameters"));
     TRuntime rt(*unit, *this, FAbort, FTimeBudgetMs);
-    for (int i = 0; i < unit->GlobalCount; ++i)
-        rt.Globals[i] = DefaultOf(unit->GlobalKinds[i]);
     TFrame top{&rt, nullptr, nullptr, nullptr};
     try {
         rt.CheckBudget(0);
@@ -37,11 +35,9 @@ void TJvInterpreterProgram::Run() {
             Coerce(top, init.Pos, value, init.Kind);
             rt.Globals[init.Slot] = std::move(value);
         }
-        if (unit->Initialization)
-            CallRoutine(top, *unit->Initialization, nullptr, unit->Initialization->Pos, nullptr, nullptr);
-        CallRoutine(top, *unit->Main, nullptr, unit->Main->Pos, nullptr, nullptr);
-        if (unit->Finalization)
-            CallRoutine(top, *unit->Finalization, nullptr, unit->Finalization->Pos, nullptr, nullptr);
+        for (const TRoutine* routine : {unit->Initialization, unit->Main, unit->Finalization})
+            if (routine)
+                RunRoutine(rt, *routine);
     } catch (const TScriptRaise& raised) {
         // An exception the script raised and nobody caught: a script error at its raise.
         throw EJvInterpreterError(raised.Pos, unit->Lines.LineOf(raised.Pos), raised.Object->Message);

@@ -3,6 +3,7 @@
 #include "Builtins.h"
 #include "StringListObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -51,9 +52,19 @@ public:
     TVariant** Refs = FInlineRefs;
 };
 
-struct TDepthGuard {
+// The frame of the routine hops levels out from f's.
+TFrame* FrameUp(TFrame& f, int hops) {
+    TFrame* frame = &f;
+    for (int i = 0; i < hops; ++i)
+        frame = frame->Parent;
+    return frame;
+}
+
+// A script call, counted against the depth and stack bounds while it lasts.
+struct TCallGuard {
     TRuntime& Rt;
-    ~TDepthGuard() { Rt.LeaveCall(); }
+    TCallGuard(TRuntime& rt, int pos) : Rt(rt) { Rt.EnterCall(pos); }
+    ~TCallGuard() { Rt.LeaveCall(); }
 };
 
 struct THandlingGuard {
@@ -63,6 +74,22 @@ struct THandlingGuard {
     }
     ~THandlingGuard() { Rt.Handling.pop_back(); }
 };
+
+// Inside a catch: the own failure of an object's member or a library routine (EScriptError, or a value
+// without the form asked for) becomes a script error at pos; any other exception goes on unchanged.
+[[noreturn]] void RethrowAsScriptError(TRuntime& rt, int pos) {
+    try {
+        throw;
+    } catch (const EScriptError& e) {
+        rt.Error(pos, e.Message(), e.ScriptClass());
+    } catch (const EVariantTypeCastError& e) {
+        rt.Error(pos, e.Message(), QStringLiteral("EVariantTypeCastError"));
+    }
+}
+
+qint64 TextSize(const TVariant& value) {
+    return value.IsString() ? value.Str().size() : 0;
+}
 
 [[noreturn]] void NotApplicable(TFrame& f, int pos) {
     f.Rt->Error(pos, QStringLiteral("Operator not applicable to this operand type"));
@@ -352,8 +379,8 @@ struct TUnary : TExpr {
     }
 };
 
-template <TBinOp Op> TExprPtr Make(TExprPtr l, TExprPtr r) {
-    auto node = std::make_unique<TBinary<Op>>();
+template <typename Node> TExprPtr Make(TExprPtr l, TExprPtr r) {
+    auto node = std::make_unique<Node>();
     node->L = std::move(l);
     node->R = std::move(r);
     return node;
@@ -372,11 +399,32 @@ TScriptObject* RequireObject(TFrame& f, int pos, const TVariant& value) {
     f.Rt->Error(pos, QStringLiteral("Undeclared identifier: '%1'").arg(name));
 }
 
-qint64 IndexOf(TFrame& f, const TExpr& expr) {
-    const TVariant v = const_cast<TExpr&>(expr).Eval(f);
+// The one index of s[i].
+qint64 CharIndex(TFrame& f, int pos, const TExprList& index) {
+    if (index.size() != 1)
+        f.Rt->Error(pos, QStringLiteral("Too many indices"));
+    const TVariant v = index[0]->Eval(f);
     if (!v.IsInteger())
-        f.Rt->Error(expr.Pos, QStringLiteral("Incompatible types: 'Integer' and '%1'").arg(v.TypeName()));
+        f.Rt->Error(index[0]->Pos,
+                    QStringLiteral("Incompatible types: 'Integer' and '%1'").arg(v.TypeName()));
     return v.Int();
+}
+
+void CheckCharIndex(TFrame& f, const TExprList& index, qint64 i, qint64 length) {
+    if (i < 1 || i > length)
+        f.Rt->Error(index[0]->Pos, QStringLiteral("Index out of range (%1)").arg(i),
+                    QStringLiteral("ERangeError"));
+}
+
+// obj[i] of an object: its default property.
+TScriptObject* IndexedObject(TFrame& f, int pos, const TVariant& base) {
+    if (!base.IsObject())
+        f.Rt->Error(pos, QStringLiteral("Array type required"));
+    return RequireObject(f, pos, base);
+}
+
+[[noreturn]] void NoDefaultProperty(TFrame& f, int pos, const TScriptObject& object) {
+    f.Rt->Error(pos, QStringLiteral("Class '%1' has no default property").arg(object.ClassName()));
 }
 
 bool InRange(TFrame& f, int pos, const TVariant& value, const TSetElement& element) {
@@ -453,79 +501,39 @@ bool TLocalVar::Test(TFrame& f) {
 }
 
 TVariant* TOuterVar::Address(TFrame& f) {
-    TFrame* frame = &f;
-    for (int i = 0; i < Hops; ++i)
-        frame = frame->Parent;
+    TFrame* frame = FrameUp(f, Hops);
     return ByRef ? frame->Refs[Slot] : &frame->Locals[Slot];
 }
 
 TExprPtr MakeBinary(TBinOp op, TExprPtr l, TExprPtr r, int pos) {
+    // A node type for each operator, so evaluating never asks which operator it is.
+    using TMaker = TExprPtr (*)(TExprPtr, TExprPtr);
+    static const struct {
+        TBinOp Op;
+        TMaker Make;
+    } makers[] = {
+        {TBinOp::Add, Make<TBinary<TBinOp::Add>>},
+        {TBinOp::Sub, Make<TBinary<TBinOp::Sub>>},
+        {TBinOp::Mul, Make<TBinary<TBinOp::Mul>>},
+        {TBinOp::Divide, Make<TBinary<TBinOp::Divide>>},
+        {TBinOp::IntDiv, Make<TBinary<TBinOp::IntDiv>>},
+        {TBinOp::Mod, Make<TBinary<TBinOp::Mod>>},
+        {TBinOp::And, Make<TLogical<true>>},
+        {TBinOp::Or, Make<TLogical<false>>},
+        {TBinOp::Xor, Make<TBinary<TBinOp::Xor>>},
+        {TBinOp::Shl, Make<TBinary<TBinOp::Shl>>},
+        {TBinOp::Shr, Make<TBinary<TBinOp::Shr>>},
+        {TBinOp::Eq, Make<TBinary<TBinOp::Eq>>},
+        {TBinOp::Ne, Make<TBinary<TBinOp::Ne>>},
+        {TBinOp::Lt, Make<TBinary<TBinOp::Lt>>},
+        {TBinOp::Gt, Make<TBinary<TBinOp::Gt>>},
+        {TBinOp::Le, Make<TBinary<TBinOp::Le>>},
+        {TBinOp::Ge, Make<TBinary<TBinOp::Ge>>},
+    };
     const int depth = std::max(l->Depth, r->Depth) + 1;
-    TExprPtr node;
-    switch (op) {
-    case TBinOp::Add:
-        node = Make<TBinOp::Add>(std::move(l), std::move(r));
-        break;
-    case TBinOp::Sub:
-        node = Make<TBinOp::Sub>(std::move(l), std::move(r));
-        break;
-    case TBinOp::Mul:
-        node = Make<TBinOp::Mul>(std::move(l), std::move(r));
-        break;
-    case TBinOp::Divide:
-        node = Make<TBinOp::Divide>(std::move(l), std::move(r));
-        break;
-    case TBinOp::IntDiv:
-        node = Make<TBinOp::IntDiv>(std::move(l), std::move(r));
-        break;
-    case TBinOp::Mod:
-        node = Make<TBinOp::Mod>(std::move(l), std::move(r));
-        break;
-    case TBinOp::And:
-    case TBinOp::Or: {
-        if (op == TBinOp::And) {
-            auto n = std::make_unique<TLogical<true>>();
-            n->L = std::move(l);
-            n->R = std::move(r);
-            node = std::move(n);
-        } else {
-            auto n = std::make_unique<TLogical<false>>();
-            n->L = std::move(l);
-            n->R = std::move(r);
-            node = std::move(n);
-        }
-        node->Pos = pos;
-        node->Depth = depth;
-        return node;
-    }
-    case TBinOp::Xor:
-        node = Make<TBinOp::Xor>(std::move(l), std::move(r));
-        break;
-    case TBinOp::Shl:
-        node = Make<TBinOp::Shl>(std::move(l), std::move(r));
-        break;
-    case TBinOp::Shr:
-        node = Make<TBinOp::Shr>(std::move(l), std::move(r));
-        break;
-    case TBinOp::Eq:
-        node = Make<TBinOp::Eq>(std::move(l), std::move(r));
-        break;
-    case TBinOp::Ne:
-        node = Make<TBinOp::Ne>(std::move(l), std::move(r));
-        break;
-    case TBinOp::Lt:
-        node = Make<TBinOp::Lt>(std::move(l), std::move(r));
-        break;
-    case TBinOp::Gt:
-        node = Make<TBinOp::Gt>(std::move(l), std::move(r));
-        break;
-    case TBinOp::Le:
-        node = Make<TBinOp::Le>(std::move(l), std::move(r));
-        break;
-    case TBinOp::Ge:
-        node = Make<TBinOp::Ge>(std::move(l), std::move(r));
-        break;
-    }
+    const auto maker =
+        std::find_if(std::begin(makers), std::end(makers), [op](const auto& m) { return m.Op == op; });
+    TExprPtr node = maker->Make(std::move(l), std::move(r));
     node->Pos = pos;
     node->Depth = depth;
     return node;
@@ -542,15 +550,23 @@ TExprPtr MakeUnary(TUnOp op, TExprPtr operand, int pos) {
 
 // ---- calls ----
 
+// Runs the routine in storage whose parameter slots are filled; the other slots start at their defaults.
+TVariant RunBody(TRuntime& rt, const TRoutine& r, TFrameStorage& storage, TFrame* parent) {
+    for (size_t i = r.Params.size(); i < r.SlotKinds.size(); ++i)
+        storage.Slots[i] = DefaultOf(r.SlotKinds[i]);
+    TFrame frame{&rt, storage.Slots, storage.Refs, parent};
+    r.Body->Exec(frame);
+    if (r.ResultSlot >= 0)
+        return std::move(storage.Slots[r.ResultSlot]);
+    return TVariant();
+}
+
 TVariant TCallExpr::Eval(TFrame& f) {
     TRuntime& rt = *f.Rt;
-    rt.EnterCall(Pos);
-    TDepthGuard guard{rt};
+    TCallGuard guard(rt, Pos);
     const TRoutine& r = *Target;
-    const size_t slotCount = r.SlotKinds.size();
-    TFrameStorage storage(slotCount);
-    const size_t argc = Args.size();
-    for (size_t i = 0; i < argc; ++i) {
+    TFrameStorage storage(r.SlotKinds.size());
+    for (size_t i = 0; i < Args.size(); ++i) {
         const auto& param = r.Params[i];
         if (param.ByRef) {
             storage.Refs[i] = Args[i]->Address(f);
@@ -559,42 +575,13 @@ TVariant TCallExpr::Eval(TFrame& f) {
             Coerce(f, Args[i]->Pos, storage.Slots[i], param.Kind);
         }
     }
-    for (size_t i = argc; i < slotCount; ++i)
-        storage.Slots[i] = DefaultOf(r.SlotKinds[i]);
-    TFrame* parent = nullptr;
-    if (r.Level > 1) {
-        parent = &f;
-        for (int h = 0; h < Hops; ++h)
-            parent = parent->Parent;
-    }
-    TFrame frame{&rt, storage.Slots, storage.Refs, parent};
-    r.Body->Exec(frame);
-    if (r.ResultSlot >= 0)
-        return std::move(storage.Slots[r.ResultSlot]);
-    return TVariant();
+    return RunBody(rt, r, storage, r.Level > 1 ? FrameUp(f, Hops) : nullptr);
 }
 
-TVariant CallRoutine(TFrame& caller, const TRoutine& routine, TFrame* parent, int pos, TVariant* args,
-                     TVariant** refs) {
-    TRuntime& rt = *caller.Rt;
-    rt.EnterCall(pos);
-    TDepthGuard guard{rt};
-    const size_t slotCount = routine.SlotKinds.size();
-    TFrameStorage storage(slotCount);
-    const size_t argc = routine.Params.size();
-    for (size_t i = 0; i < argc; ++i) {
-        if (routine.Params[i].ByRef)
-            storage.Refs[i] = refs[i];
-        else
-            storage.Slots[i] = std::move(args[i]);
-    }
-    for (size_t i = argc; i < slotCount; ++i)
-        storage.Slots[i] = DefaultOf(routine.SlotKinds[i]);
-    TFrame frame{&rt, storage.Slots, storage.Refs, parent};
-    routine.Body->Exec(frame);
-    if (routine.ResultSlot >= 0)
-        return std::move(storage.Slots[routine.ResultSlot]);
-    return TVariant();
+void RunRoutine(TRuntime& rt, const TRoutine& routine) {
+    TCallGuard guard(rt, routine.Pos);
+    TFrameStorage storage(routine.SlotKinds.size());
+    RunBody(rt, routine, storage, nullptr);
 }
 
 TVariant TBuiltinExpr::Eval(TFrame& f) {
@@ -612,16 +599,13 @@ TVariant TBuiltinExpr::Eval(TFrame& f) {
     TBuiltinCall call{rt, Pos, values, refs, argc};
     try {
         TVariant result = Fn->Fn(call);
-        qint64 work = result.IsString() ? result.Str().size() : 0;
+        qint64 work = TextSize(result);
         for (int i = 0; i < argc; ++i)
-            if (values[i].IsString())
-                work += values[i].Str().size();
+            work += TextSize(values[i]);
         rt.Charge(Pos, work);
         return result;
-    } catch (const EScriptError& e) {
-        rt.Error(Pos, e.Message(), e.ScriptClass());
-    } catch (const EVariantTypeCastError& e) {
-        rt.Error(Pos, e.Message(), QStringLiteral("EVariantTypeCastError"));
+    } catch (...) {
+        RethrowAsScriptError(rt, Pos);
     }
 }
 
@@ -654,20 +638,15 @@ TVariant TMemberExpr::Run(TFrame& f, bool preferMethod) {
     TArgBuffer args(Args, f);
     TVariant result;
     try {
-        if (!preferMethod && !HasArgs && object->GetProperty(Name, result)) {
-            rt.Charge(Pos, result.IsString() ? result.Str().size() : 0);
-            return result;
-        }
-        if (object->CallMethod(Name, args.Span(), result)) {
-            rt.Charge(Pos, result.IsString() ? result.Str().size() : 0);
+        if ((!preferMethod && !HasArgs && object->GetProperty(Name, result)) ||
+            object->CallMethod(Name, args.Span(), result)) {
+            rt.Charge(Pos, TextSize(result));
             return result;
         }
         if (preferMethod && !HasArgs && object->GetProperty(Name, result))
             return result;
-    } catch (const EScriptError& e) {
-        rt.Error(Pos, e.Message(), e.ScriptClass());
-    } catch (const EVariantTypeCastError& e) {
-        rt.Error(Pos, e.Message(), QStringLiteral("EVariantTypeCastError"));
+    } catch (...) {
+        RethrowAsScriptError(rt, Pos);
     }
     // Objects live as long as their references, so Free has nothing left to do.
     if ((TScriptObject::IsName(Name, "Free") || TScriptObject::IsName(Name, "Destroy")) && Args.empty())
@@ -686,10 +665,8 @@ TVariant TIndexedMemberExpr::Eval(TFrame& f) {
     try {
         if (object->GetIndexed(Name, index.Span(), result))
             return result;
-    } catch (const EScriptError& e) {
-        rt.Error(Pos, e.Message(), e.ScriptClass());
-    } catch (const EVariantTypeCastError& e) {
-        rt.Error(Pos, e.Message(), QStringLiteral("EVariantTypeCastError"));
+    } catch (...) {
+        RethrowAsScriptError(rt, Pos);
     }
     UnknownMember(f, Pos, Name);
 }
@@ -698,28 +675,20 @@ TVariant TIndexExpr::Eval(TFrame& f) {
     TRuntime& rt = *f.Rt;
     const TVariant base = Base->Eval(f);
     if (base.IsString()) {
-        if (Index.size() != 1)
-            rt.Error(Pos, QStringLiteral("Too many indices"));
-        const qint64 i = IndexOf(f, *Index[0]);
-        if (i < 1 || i > base.Str().size())
-            rt.Error(Index[0]->Pos, QStringLiteral("Index out of range (%1)").arg(i),
-                     QStringLiteral("ERangeError"));
+        const qint64 i = CharIndex(f, Pos, Index);
+        CheckCharIndex(f, Index, i, base.Str().size());
         return QString(base.Str()[i - 1]);
     }
-    if (!base.IsObject())
-        rt.Error(Pos, QStringLiteral("Array type required"));
-    TScriptObject* object = RequireObject(f, Pos, base);
+    TScriptObject* object = IndexedObject(f, Pos, base);
     TArgBuffer index(Index, f);
     TVariant result;
     try {
         if (object->GetIndexed(QString(), index.Span(), result))
             return result;
-    } catch (const EScriptError& e) {
-        rt.Error(Pos, e.Message(), e.ScriptClass());
-    } catch (const EVariantTypeCastError& e) {
-        rt.Error(Pos, e.Message(), QStringLiteral("EVariantTypeCastError"));
+    } catch (...) {
+        RethrowAsScriptError(rt, Pos);
     }
-    rt.Error(Pos, QStringLiteral("Class '%1' has no default property").arg(object->ClassName()));
+    NoDefaultProperty(f, Pos, *object);
 }
 
 bool TInSetExpr::Test(TFrame& f) {
@@ -807,9 +776,7 @@ TFlow TAssignStmt::Exec(TFrame& f) {
 TFlow TAssignIndexStmt::Exec(TFrame& f) {
     TRuntime& rt = *f.Rt;
     if (Base->IsVariable() && Base->Address(f)->IsString()) {
-        if (Index.size() != 1)
-            rt.Error(Pos, QStringLiteral("Too many indices"));
-        const qint64 i = IndexOf(f, *Index[0]);
+        const qint64 i = CharIndex(f, Pos, Index);
         const TVariant value = Value->Eval(f);
         if (!value.IsString() || value.Str().size() != 1)
             rt.Error(Pos, QStringLiteral("Incompatible types: 'Char' and '%1'")
@@ -817,28 +784,21 @@ TFlow TAssignIndexStmt::Exec(TFrame& f) {
         TVariant* target = Base->Address(f);
         if (!target->IsString())
             rt.Error(Pos, QStringLiteral("Array type required"));
-        QString& text = target->Str();
-        if (i < 1 || i > text.size())
-            rt.Error(Index[0]->Pos, QStringLiteral("Index out of range (%1)").arg(i),
-                     QStringLiteral("ERangeError"));
-        text[i - 1] = value.Str()[0];
+        CheckCharIndex(f, Index, i, target->Str().size());
+        target->Str()[i - 1] = value.Str()[0];
         return TFlow::Normal;
     }
     const TVariant base = Base->Eval(f);
-    if (!base.IsObject())
-        rt.Error(Pos, QStringLiteral("Array type required"));
-    TScriptObject* object = RequireObject(f, Pos, base);
+    TScriptObject* object = IndexedObject(f, Pos, base);
     TArgBuffer index(Index, f);
     const TVariant value = Value->Eval(f);
     try {
         if (object->SetIndexed(QString(), index.Span(), value))
             return TFlow::Normal;
-    } catch (const EScriptError& e) {
-        rt.Error(Pos, e.Message(), e.ScriptClass());
-    } catch (const EVariantTypeCastError& e) {
-        rt.Error(Pos, e.Message(), QStringLiteral("EVariantTypeCastError"));
+    } catch (...) {
+        RethrowAsScriptError(rt, Pos);
     }
-    rt.Error(Pos, QStringLiteral("Class '%1' has no default property").arg(object->ClassName()));
+    NoDefaultProperty(f, Pos, *object);
 }
 
 TFlow TAssignMemberStmt::Exec(TFrame& f) {
@@ -850,10 +810,8 @@ TFlow TAssignMemberStmt::Exec(TFrame& f) {
     try {
         if (Index.empty() ? object->SetProperty(Name, value) : object->SetIndexed(Name, index.Span(), value))
             return TFlow::Normal;
-    } catch (const EScriptError& e) {
-        rt.Error(Pos, e.Message(), e.ScriptClass());
-    } catch (const EVariantTypeCastError& e) {
-        rt.Error(Pos, e.Message(), QStringLiteral("EVariantTypeCastError"));
+    } catch (...) {
+        RethrowAsScriptError(rt, Pos);
     }
     UnknownMember(f, Pos, Name);
 }

@@ -84,8 +84,7 @@ public:
     explicit TUnit(const QString& source) : Source(source), Lines(source) {}
     QString Source;
     TLineMap Lines;
-    int GlobalCount = 0;
-    std::vector<TKind> GlobalKinds;
+    std::vector<TKind> GlobalKinds; // one for each global slot
     std::vector<TGlobalInit> Inits; // constants and initialised variables, in declaration order
     std::vector<std::unique_ptr<TRoutine>> Routines;
     TRoutine* Main = nullptr;
@@ -381,8 +380,7 @@ struct TEmptyStmt : TStmt {
     TFlow Exec(TFrame&) override { return TFlow::Normal; }
 };
 
-// Runs a routine with arguments already evaluated (main takes none).
-TVariant CallRoutine(TFrame& caller, const TRoutine& routine, TFrame* parent, int pos, TVariant* args,
-                     TVariant** refs);
+// Runs one of the unit's routines that take no parameters: main, the initialization or finalization part.
+void RunRoutine(TRuntime& rt, const TRoutine& routine);
 
 } // namespace script

@@ -163,7 +163,7 @@ private:
     }
     int NewGlobal(TKind kind) {
         FUnit->GlobalKinds.push_back(kind);
-        return FUnit->GlobalCount++;
+        return static_cast<int>(FUnit->GlobalKinds.size()) - 1;
     }
     int NewLocal(TKind kind) {
         auto& kinds = Scope().Routine->SlotKinds;

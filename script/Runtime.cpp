@@ -134,7 +134,9 @@ std::shared_ptr<TScriptException> ScriptExceptionOf(std::exception_ptr error) {
 TRuntime::TRuntime(const TUnit& unit, TJvInterpreterProgram& program, const std::atomic<bool>& abort,
                    qint64 budgetMs)
     : Unit(unit), Program(program), FAbort(abort) {
-    Globals.resize(unit.GlobalCount);
+    Globals.reserve(unit.GlobalKinds.size());
+    for (const TKind kind : unit.GlobalKinds)
+        Globals.push_back(DefaultOf(kind));
     if (budgetMs > 0) {
         FHasDeadline = true;
         FDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(budgetMs);
