@@ -1,0 +1,171 @@
+#include "ProcessValues.h"
+
+#include "ImageCache.h"
+#include "ImageLoader.h"
+#include "IniFile.h"
+#include "NamedMutex.h"
+#include "TestSupport.h"
+#include "WindowSettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SuffixCase {
+    const char* name;
+    QString exePath;
+    QString suffix;
+};
+
+void PrintTo(const SuffixCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const SuffixCase suffixCases[] = {
+    {"ordinary path", "/usr/bin/glimmora", "Korvest/Glimmora/"},
+    {"Projects folder", "/home/u/Projects/glimmora/build/bin/glimmora", "Korvest/GlimmoraDev/"},
+    {"Projects inside a name", "/opt/MyProjectsX/glimmora", "Korvest/GlimmoraDev/"},
+    {"lower-case projects does not count", "/home/u/projects/glimmora", "Korvest/Glimmora/"},
+};
+
+class DataFolders : public ::testing::TestWithParam<SuffixCase> {};
+
+TEST_P(DataFolders, SuffixByTheProgramsPath) {
+    EXPECT_EQ(DataFolderSuffix(GetParam().exePath), GetParam().suffix);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DataFolders, ::testing::ValuesIn(suffixCases));
+
+class ProcessSetUpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* var : {"XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            QDir(qEnvironmentVariable(var) + "/Korvest").removeRecursively();
+    }
+    void TearDown() override { ProcessTearDown(); }
+};
+
+TEST_F(ProcessSetUpTest, FoldersFilesAndSettingsOfTheProcess) {
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    const QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    testsupport::WriteBytes(data + "/Korvest/GlimmoraDev/conf.ini", "[Basic]\r\nFadeValue=150\r\n");
+    testsupport::WriteBytes(cache + "/Korvest/GlimmoraDev/common.ini",
+                            "[Cache]\r\nEnabled=0\r\nMaxSize=1000\r\n");
+
+    ProcessSetUp("/home/u/Projects/bin/glimmora");
+
+    EXPECT_EQ(UserDataDir, data + "/Korvest/GlimmoraDev/");
+    EXPECT_EQ(CommonDataDir, cache + "/Korvest/GlimmoraDev/");
+    EXPECT_EQ(ListsDir, UserDataDir + "Lists");
+    EXPECT_EQ(CacheDir, CommonDataDir + "Cache");
+    EXPECT_TRUE(QFileInfo(ListsDir).isDir());
+    EXPECT_TRUE(QFileInfo(CacheDir).isDir());
+    EXPECT_EQ(ListIni->FileName(), UserDataDir + "list.ini");
+    EXPECT_EQ(ConfIni->FileName(), UserDataDir + "conf.ini");
+    EXPECT_EQ(CommonIni->FileName(), CommonDataDir + "common.ini");
+    // Opening the settings files creates none of them.
+    EXPECT_FALSE(QFileInfo::exists(UserDataDir + "list.ini"));
+    EXPECT_EQ(FadeValue, 150);
+    ASSERT_TRUE(WebImageCache);
+    EXPECT_EQ(WebImageCache->Directory(), CacheDir);
+    EXPECT_FALSE(WebImageCache->Enabled());
+    EXPECT_EQ(WebImageCache->MaxSize(), 1000);
+    EXPECT_TRUE(TNamedMutex::HeldElsewhere(GlimmoraMutexName));
+}
+
+TEST_F(ProcessSetUpTest, DefaultsWithoutSettingsFiles) {
+    ProcessSetUp("/usr/bin/glimmora");
+    EXPECT_EQ(FadeValue, 100);
+    EXPECT_TRUE(UserDataDir.endsWith("/Korvest/Glimmora/"));
+    EXPECT_TRUE(WindowList.isEmpty());
+}
+
+TEST_F(ProcessSetUpTest, NewIDsAvoidSectionsAndPlaylistFilesInUse) {
+    ProcessSetUp("/usr/bin/glimmora");
+    // Take every ID but three: a section, a playlist file and nothing at all stand for the rest.
+    QString text;
+    for (int n = 0; n < 100000; ++n)
+        if (n != 17 && n != 42 && n != 99999)
+            text += "[" + QString::number(n) + "]\r\n";
+    testsupport::WriteBytes(UserDataDir + "list.ini", text.toLatin1());
+    testsupport::WriteBytes(PlayListFileName("42"), "x\r\n");
+    testsupport::WriteBytes(PlayListFileName("99999"), "x\r\n");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(NewWindowID(), "17");
+}
+
+TEST_F(ProcessSetUpTest, NewIDsAreDecimalNumbersBelowAHundredThousand) {
+    ProcessSetUp("/usr/bin/glimmora");
+    for (int i = 0; i < 50; ++i) {
+        bool ok = false;
+        const int n = NewWindowID().toInt(&ok);
+        EXPECT_TRUE(ok);
+        EXPECT_GE(n, 0);
+        EXPECT_LT(n, 100000);
+    }
+}
+
+TEST(WindowSettings, ASectionWithoutKeysGivesTheDefaults) {
+    QTemporaryDir dir;
+    testsupport::WriteBytes(dir.path() + "/list.ini", "[123]\r\n");
+    TIniFile ini(dir.path() + "/list.ini");
+    const TWindowSettings s = TWindowSettings::Read(ini, "123");
+    EXPECT_EQ(s, TWindowSettings());
+    EXPECT_FALSE(s.RealSize);
+    EXPECT_FALSE(s.RandomOrder);
+    EXPECT_TRUE(s.CaptionVisible);
+    EXPECT_TRUE(s.LoadingVisible);
+    EXPECT_EQ(s.CaptionFont.Name, "Tahoma");
+    EXPECT_EQ(s.CaptionFont.Color, clWhite);
+    EXPECT_EQ(s.CaptionFont.Size, 8);
+    EXPECT_EQ(s.CaptionFont.Style, fsBold);
+    EXPECT_EQ(s.ImageWidth, 320);
+    EXPECT_EQ(s.ImageHeight, 240);
+    EXPECT_EQ(s.FrameWidth, 8);
+    EXPECT_EQ(s.MaxBlendValue, 255);
+    EXPECT_EQ(s.FrameColor, clSilver);
+    EXPECT_EQ(s.Interval, 30);
+    EXPECT_FALSE(s.StayOnTop);
+    EXPECT_EQ(s.Top, 0);
+    EXPECT_EQ(s.Left, 0);
+}
+
+TEST(WindowSettings, EveryKeyIsRead) {
+    QTemporaryDir dir;
+    testsupport::WriteBytes(
+        dir.path() + "/list.ini",
+        "[7]\r\nRealSize=1\r\nRandomOrder=1\r\nCaptionVisible=0\r\nLoadingVisible=0\r\n"
+        "CaptionFontName=Courier\r\nCaptionFontCharSet=0\r\nCaptionFontColor=255\r\n"
+        "CaptionFontSize=12\r\nCaptionFontStyle=6\r\nImageWidth=400\r\nImageHeight=300\r\n"
+        "FrameWidth=3\r\nImageFrame=/f/Glass\r\nMaxBlendValue=128\r\nFrameColor=65280\r\n"
+        "Interval=45\r\nStayOnTop=1\r\nTop=-10\r\nLeft=700\r\nCaption=never read\r\n");
+    TIniFile ini(dir.path() + "/list.ini");
+    const TWindowSettings s = TWindowSettings::Read(ini, "7");
+    EXPECT_TRUE(s.RealSize);
+    EXPECT_TRUE(s.RandomOrder);
+    EXPECT_FALSE(s.CaptionVisible);
+    EXPECT_FALSE(s.LoadingVisible);
+    EXPECT_EQ(s.CaptionFont, (TFont{"Courier", 0, 255, 12, 6}));
+    EXPECT_EQ(s.ImageWidth, 400);
+    EXPECT_EQ(s.ImageHeight, 300);
+    EXPECT_EQ(s.FrameWidth, 3);
+    EXPECT_EQ(s.ImageFrame, "/f/Glass");
+    EXPECT_EQ(s.MaxBlendValue, 128);
+    EXPECT_EQ(s.FrameColor, 65280);
+    EXPECT_EQ(s.Interval, 45);
+    EXPECT_TRUE(s.StayOnTop);
+    EXPECT_EQ(s.Top, -10);
+    EXPECT_EQ(s.Left, 700);
+}
+
+TEST(WindowSettings, IntervalInMilliseconds) {
+    EXPECT_EQ(IntervalMilliseconds(30), 30000);
+    EXPECT_EQ(IntervalMilliseconds(0), 0);
+    EXPECT_EQ(IntervalMilliseconds(-5), 0);
+    EXPECT_EQ(IntervalMilliseconds(3000000), 2147483647);
+}
+
+} // namespace

@@ -1,0 +1,348 @@
+#include "DosDateTime.h"
+#include "ViewerFixture.h"
+
+#include <QFileInfo>
+
+namespace {
+
+using viewertest::ViewerProcess;
+using viewertest::WritePicture;
+
+class Startup : public ViewerProcess {};
+
+TEST_F(Startup, WithoutStoredWindowsTheFirstRunWindowShowsItsDefaultPicture) {
+    Start();
+    ASSERT_EQ(WindowList.size(), 1);
+    TForm1* w = WindowList.first();
+    EXPECT_EQ(w, Form1);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->pos(), QPoint(20, 20));
+    EXPECT_EQ(w->Label1->text(), "Use context menu or drag file to image...");
+    EXPECT_EQ(w->Label3->text(), w->Label1->text());
+    EXPECT_FALSE(w->IsEmpty);
+    // The default picture counts as shown: fitted to a longer side of 320.
+    EXPECT_EQ(w->Image1->size(), QSize(320, 240));
+    EXPECT_EQ(w->Image1->Picture().size(), QSize(320, 240));
+    bool ok = false;
+    const int id = w->ID.toInt(&ok);
+    EXPECT_TRUE(ok && id >= 0 && id < 100000) << w->ID.toStdString();
+    // From its first fit on the window has a section, so the next start restores it.
+    TIniFile list(dataDir + "list.ini");
+    EXPECT_EQ(list.ReadSections(), QStringList{w->ID});
+    EXPECT_EQ(list.ReadInteger(w->ID, "ImageWidth", 0), 320);
+    EXPECT_EQ(list.ReadInteger(w->ID, "ImageHeight", 0), 240);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+}
+
+TEST_F(Startup, AnEmptyListIniAlsoGivesTheFirstRunWindow) {
+    WriteListIni("; nothing stored yet\r\n");
+    Start();
+    ASSERT_EQ(WindowList.size(), 1);
+    EXPECT_EQ(WindowList.first()->pos(), QPoint(20, 20));
+}
+
+TEST_F(Startup, DataFoldersAndTheCacheAreMade) {
+    Start();
+    EXPECT_TRUE(QFileInfo(dataDir + "Lists").isDir());
+    EXPECT_TRUE(QFileInfo(qEnvironmentVariable("XDG_CACHE_HOME") + "/Korvest/Glimmora/Cache").isDir());
+    EXPECT_EQ(FadeValue, 200);
+}
+
+TEST_F(Startup, ThePlayPanelModeComesFromConfIni) {
+    WriteData("conf.ini", "[Basic]\r\nFadeValue=200\r\n[PlayControl]\r\nShowMode=0\r\n");
+    Start();
+    EXPECT_EQ(PultForm->ShowMode, smShow);
+}
+
+TEST_F(Startup, ThreeSectionsGiveThreeWindowsInFileOrder) {
+    WriteListIni("[300]\r\nLeft=40\r\nTop=50\r\n[100]\r\nLeft=400\r\nTop=60\r\n[200]\r\n");
+    Start();
+    ASSERT_EQ(WindowList.size(), 3);
+    EXPECT_EQ(WindowList.at(0), Form1);
+    EXPECT_EQ(WindowList.at(0)->ID, "300");
+    EXPECT_EQ(WindowList.at(1)->ID, "100");
+    EXPECT_EQ(WindowList.at(2)->ID, "200");
+    EXPECT_EQ(WindowList.at(0)->pos(), QPoint(40, 50));
+    EXPECT_EQ(WindowList.at(1)->pos(), QPoint(400, 60));
+    for (TForm1* w : WindowList) {
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(w->WebTimer->Enabled()) << "every restored window plays";
+        EXPECT_EQ(w->PlayCount, 0) << "the first step has taken its turn";
+    }
+}
+
+TEST_F(Startup, ASectionWithoutKeysGivesTheDefaults) {
+    WriteListIni("[555]\r\n");
+    Start();
+    ASSERT_EQ(WindowList.size(), 1);
+    TForm1* w = WindowList.first();
+    EXPECT_EQ(w->pos(), QPoint(0, 0));
+    EXPECT_EQ(w->Image1->size(), QSize(320, 240));
+    EXPECT_EQ(w->FrameWidth(), 8);
+    EXPECT_EQ(w->Image1->pos(), QPoint(9, 9));
+    EXPECT_EQ(w->Shape1->geometry(), QRect(0, 0, 338, 258));
+    EXPECT_EQ(w->Shape1->BrushColor(), clSilver);
+    EXPECT_EQ(w->MaxBlendValue, 255);
+    EXPECT_EQ(w->AlphaBlendValue(), 255);
+    EXPECT_EQ(w->WebTimer->Interval(), 30000);
+    EXPECT_TRUE(w->WebTimer->Enabled());
+    EXPECT_TRUE(w->CaptionVisible);
+    EXPECT_TRUE(w->LoadingVisible);
+    EXPECT_FALSE(w->RealSize);
+    EXPECT_FALSE(w->RandomOrder);
+    EXPECT_FALSE(w->OnTop());
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(w->PlayList.isEmpty());
+    EXPECT_EQ(w->PlayListTime, 0);
+    EXPECT_TRUE(w->IsEmpty);
+    EXPECT_EQ(w->MaxSize, 320);
+    EXPECT_EQ(w->Label1->font().family(), QFont("Tahoma").family());
+    EXPECT_TRUE(w->Label1->font().bold());
+    EXPECT_EQ(w->Label1->FontColor(), clWhite);
+    EXPECT_EQ(w->Label3->FontColor(), clBlack);
+    EXPECT_EQ(w->Label3->pos(), w->Label1->pos() + QPoint(1, 1));
+    // A window without a picture puts its status line right below the rectangle.
+    EXPECT_EQ(w->lLoading->y(), w->Shape1->geometry().bottom() + 1 + 2);
+    // Nothing is shown without a picture of its own: no caption.
+    EXPECT_EQ(w->Label1->text(), "");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+}
+
+TEST_F(Startup, StoredSettingsAreApplied) {
+    WriteListIni(
+        "[7]\r\nRealSize=1\r\nRandomOrder=1\r\nCaptionVisible=0\r\nLoadingVisible=0\r\n"
+        "CaptionFontName=Courier\r\nCaptionFontColor=255\r\nCaptionFontSize=12\r\nCaptionFontStyle=2\r\n"
+        "ImageWidth=200\r\nImageHeight=300\r\nFrameWidth=3\r\nMaxBlendValue=128\r\nFrameColor=65280\r\n"
+        "Interval=45\r\nTop=70\r\nLeft=80\r\n");
+    Start();
+    ASSERT_EQ(WindowList.size(), 1);
+    TForm1* w = WindowList.first();
+    EXPECT_TRUE(w->RealSize);
+    EXPECT_TRUE(w->aRealSize->isChecked());
+    EXPECT_TRUE(w->RandomOrder);
+    EXPECT_TRUE(w->aRandomOrder->isChecked());
+    EXPECT_FALSE(w->CaptionVisible);
+    EXPECT_FALSE(w->LoadingVisible);
+    EXPECT_EQ(w->Label1->FontColor(), 255);
+    EXPECT_EQ(w->Label3->FontColor(), clBlack);
+    EXPECT_EQ(w->Label1->font().pointSize(), 12);
+    EXPECT_TRUE(w->Label1->font().italic());
+    EXPECT_FALSE(w->Label1->font().bold());
+    EXPECT_EQ(w->Label3->font().pointSize(), 12);
+    EXPECT_EQ(w->Image1->size(), QSize(200, 300));
+    EXPECT_EQ(w->MaxSize, 300);
+    EXPECT_EQ(w->FrameWidth(), 3);
+    EXPECT_EQ(w->Image1->pos(), QPoint(4, 4));
+    EXPECT_EQ(w->Shape1->size(), QSize(208, 308));
+    EXPECT_EQ(w->MaxBlendValue, 128);
+    EXPECT_EQ(w->AlphaBlendValue(), 128);
+    EXPECT_DOUBLE_EQ(w->windowOpacity(), 128 / 255.0);
+    EXPECT_EQ(w->Shape1->BrushColor(), 65280);
+    EXPECT_EQ(w->WebTimer->Interval(), 45000);
+    EXPECT_EQ(w->pos(), QPoint(80, 70));
+}
+
+TEST_F(Startup, AWindowOnTopStaysOnTopAndIsStoredSo) {
+    WriteListIni("[1]\r\nStayOnTop=1\r\n[2]\r\n");
+    Start();
+    ASSERT_EQ(WindowList.size(), 2);
+    TForm1* top = WindowList.at(0);
+    EXPECT_TRUE(top->OnTop());
+    EXPECT_TRUE(top->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(top->aStayonTop->isChecked());
+    EXPECT_TRUE(top->isVisible());
+    EXPECT_FALSE(WindowList.at(1)->OnTop());
+    EXPECT_FALSE(WindowList.at(1)->aStayonTop->isChecked());
+    TIniFile list(dataDir + "list.ini");
+    EXPECT_EQ(list.ReadString("1", "StayOnTop", ""), "1");
+    EXPECT_FALSE(list.ValueExists("2", "StayOnTop"));
+}
+
+TEST_F(Startup, AFrameFolderThatIsGoneGivesThePlainFrameAndStaysStored) {
+    QDir(Pictures()).mkdir("Glass");
+    WriteListIni(
+        ("[1]\r\nImageFrame=" + Pictures() + "/Gone\r\n[2]\r\nImageFrame=" + Pictures() + "/Glass\r\n")
+            .toUtf8());
+    Start();
+    ASSERT_EQ(WindowList.size(), 2);
+    EXPECT_EQ(WindowList.at(0)->ImageFrame(), "");
+    EXPECT_EQ(WindowList.at(1)->ImageFrame(), Pictures() + "/Glass");
+    TIniFile list(dataDir + "list.ini");
+    EXPECT_EQ(list.ReadString("1", "ImageFrame", ""), Pictures() + "/Gone");
+}
+
+TEST_F(Startup, ThePlaylistFileIsReadWithItsAge) {
+    WriteListIni("[9]\r\n");
+    WritePlayListFile("9", {"/nowhere/a.jpg", "/nowhere/b.jpg"});
+    Start();
+    TForm1* w = WindowList.first();
+    EXPECT_EQ(w->PlayList, QStringList({"/nowhere/a.jpg", "/nowhere/b.jpg"}));
+    EXPECT_EQ(w->PlayListTime, dosdatetime::FileAge(dataDir + "Lists/9.lst"));
+}
+
+TEST_F(Startup, TheFirstPictureIsFittedIntoTheStoredBox) {
+    // The first step starts its loader during the restore; the stored size must already count.
+    WritePicture(Pictures() + "/wide.bmp", 800, 400, Qt::darkGreen);
+    WriteListIni("[1]\r\nImageWidth=150\r\nImageHeight=100\r\n");
+    WritePlayListFile("1", {Pictures() + "/wide.bmp"});
+    Start();
+    TForm1* w = WindowList.first();
+    WaitForLoad(w);
+    EXPECT_FALSE(w->IsEmpty);
+    EXPECT_EQ(w->Image1->size(), QSize(150, 75));
+    EXPECT_EQ(w->Image1->Picture().size(), QSize(150, 75));
+    TIniFile list(dataDir + "list.ini");
+    EXPECT_EQ(list.ReadInteger("1", "ImageWidth", 0), 150);
+    EXPECT_EQ(list.ReadInteger("1", "ImageHeight", 0), 75);
+}
+
+TEST_F(Startup, AnUnreadablePlaylistIsReportedAndTheOtherWindowsComeUp) {
+    WriteListIni("[1]\r\n[2]\r\n");
+    QDir().mkpath(dataDir + "Lists/1.lst"); // a folder where the file should be: it cannot be read
+    WritePlayListFile("2", {"/nowhere/b.jpg"});
+    Start();
+    ASSERT_EQ(WindowList.size(), 2);
+    EXPECT_EQ(messages.size(), 1) << messages.join("\n").toStdString();
+    EXPECT_TRUE(WindowList.at(0)->isVisible());
+    EXPECT_TRUE(WindowList.at(0)->PlayList.isEmpty());
+    EXPECT_TRUE(WindowList.at(1)->isVisible());
+    EXPECT_EQ(WindowList.at(1)->PlayList, QStringList({"/nowhere/b.jpg"}));
+}
+
+TEST_F(Startup, NewIDsNeverClashWithTheWindowsInUse) {
+    WriteListIni("[1]\r\n[2]\r\n");
+    Start();
+    for (int i = 0; i < 200; ++i) {
+        const QString id = NewWindowID();
+        EXPECT_NE(id, "1");
+        EXPECT_NE(id, "2");
+    }
+}
+
+TEST_F(Startup, EveryActionOfTheFormIsThereUnderItsName) {
+    Start();
+    TForm1* w = Form1;
+    const struct {
+        const char* name;
+        const char* caption;
+        bool enabled;
+    } actions[] = {
+        {"aNewPic", "New from image(s)", false},
+        {"aSetImage", "Set to image(s)", true},
+        {"aCloseAll", "Close all", true},
+        {"aRemove", "Remove", false},
+        {"aOpenLst", "Open list-file", false},
+        {"aEditLabel", "Edit label", false},
+        {"aShowOne", "Show one on/off", false},
+        {"aRealSize", "Set real size on/off", true},
+        {"aStayonTop", "Stay on top on/off", false},
+        {"aRandomOrder", "Random order on/off", true},
+        {"aAddToList", "Add image(s)", true},
+        {"aNewFolder", "New window from folder", false},
+        {"aSetDirectory", "Set folder", true},
+        {"aAddDirToList", "Add folder to list", true},
+        {"aAbout", "About...", false},
+        {"aSetScript", "Set script", true},
+        {"aAddScript", "Add script", true},
+        {"aNewScript", "New script", false},
+        {"aProperties", "Window properties...", false},
+        {"aEditScript", "Edit script...", false},
+        {"aPause", "Pause slideshow", true},
+        {"aPlay", "Start slideshow", true},
+        {"aNext", "Next item", true},
+        {"aPrevious", "Previous image", true},
+        {"aCopyImageURL", "Copy image URL", false},
+        {"aCopyPageURL", "Copy page URL", false},
+        {"aCopyImage", "Copy image", false},
+        {"aCopyImageWithFrame", "Copy image with frame", false},
+        {"aOptions", "Options...", false},
+    };
+    for (const auto& a : actions) {
+        auto* action = w->findChild<QAction*>(a.name);
+        ASSERT_TRUE(action) << a.name;
+        EXPECT_EQ(action->text(), a.caption) << a.name;
+        EXPECT_EQ(action->isEnabled(), a.enabled) << a.name;
+        EXPECT_TRUE(action->shortcut().isEmpty()) << a.name;
+    }
+    for (const char* hidden : {"aOpenLst", "aEditLabel", "aShowOne"})
+        EXPECT_FALSE(w->findChild<QAction*>(hidden)->isVisible()) << hidden;
+    for (const char* component :
+         {"Shape1", "Image1", "Label1", "Label3", "lLoading", "Edit1", "PopupMenu1", "ActionManager1",
+          "pmDrop", "WebTimer", "EnumTimer", "OpenDialog", "OpenDirDialog"})
+        EXPECT_TRUE(w->findChild<QObject*>(component)) << component;
+    EXPECT_FALSE(w->EnumTimer->Enabled());
+    EXPECT_EQ(w->EnumTimer->Interval(), 5000);
+    EXPECT_FALSE(w->Edit1->isVisible());
+}
+
+// The context menu's entries, top to bottom, with their sub-menus.
+QStringList MenuLines(const QMenu* menu, const QString& indent = "") {
+    QStringList lines;
+    for (const QAction* entry : menu->actions()) {
+        if (entry->isSeparator()) {
+            lines << indent + "-";
+            continue;
+        }
+        lines << indent + entry->text();
+        if (entry->menu())
+            lines << MenuLines(entry->menu(), indent + "  ");
+    }
+    return lines;
+}
+
+TEST_F(Startup, TheContextMenuInItsOrder) {
+    Start();
+    const QStringList expected = {"Window properties...",
+                                  "-",
+                                  "Set current window",
+                                  "  To image(s)",
+                                  "  To folder",
+                                  "  To script",
+                                  "Add to list",
+                                  "  Image(s)",
+                                  "  Folder",
+                                  "  Script(s)",
+                                  "New window",
+                                  "  From image(s)",
+                                  "  From folder",
+                                  "  From script(s)",
+                                  "-",
+                                  "Play control...",
+                                  "  Start slideshow",
+                                  "  Pause slideshow",
+                                  "  Next item",
+                                  "  Previous image",
+                                  "Copy...",
+                                  "  Copy image URL",
+                                  "  Copy page URL",
+                                  "  Copy image",
+                                  "  Copy image with frame",
+                                  "-",
+                                  "Remove",
+                                  "Open list-file",
+                                  "Edit label",
+                                  "Show one on/off",
+                                  "Set real size on/off",
+                                  "Stay on top on/off",
+                                  "Random order on/off",
+                                  "Edit script...",
+                                  "-",
+                                  "Options...",
+                                  "About...",
+                                  "Close all"};
+    EXPECT_EQ(MenuLines(Form1->PopupMenu1), expected);
+    EXPECT_EQ(MenuLines(Form1->pmDrop), QStringList({"Replace", "Add to list", "New", "-", "Cancel"}));
+}
+
+TEST_F(Startup, CloseAllEndsTheProgramWithoutWritingAnything) {
+    WriteListIni("[1]\r\nLeft=5\r\n");
+    Start();
+    const QByteArray before = testsupport::ReadBytes(dataDir + "list.ini");
+    const QStringList files = QDir(dataDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    Form1->aCloseAll->trigger();
+    EXPECT_TRUE(MainForm->Closed());
+    EXPECT_EQ(testsupport::ReadBytes(dataDir + "list.ini"), before);
+    EXPECT_EQ(QDir(dataDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), files);
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "FileDialogs.h"
+#include "Forms.h"
+#include "IniFile.h"
+#include "MainForm.h"
+#include "MessageSeam.h"
+#include "ProcessValues.h"
+#include "Pult.h"
+#include "TestSupport.h"
+#include "Unit1.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace viewertest {
+
+// A picture file made by the test: a colour with a stripe, so sizes and contents can be told apart.
+inline void WritePicture(const QString& path, int width, int height, QColor color) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, width, qMax(1, height / 4), Qt::white);
+    painter.end();
+    QDir().mkpath(path.left(path.lastIndexOf('/')));
+    ASSERT_TRUE(image.save(path, path.endsWith(".jpg") ? "JPG" : "BMP")) << path.toStdString();
+}
+
+// Runs the event loop until the condition holds or the time is up.
+template <typename Condition> bool WaitFor(Condition condition, int milliseconds = 15000) {
+    QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// The picture program's start-up inside the test process: stored files are written first, then the
+// first window is created, which sets the process up and restores its windows. Message boxes and
+// file dialogs are answered by the test.
+class ViewerProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* var : {"XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            QDir(qEnvironmentVariable(var) + "/Korvest").removeRecursively();
+        dataDir = qEnvironmentVariable("XDG_DATA_HOME") + "/Korvest/Glimmora/";
+        previousBoxes = SetMessageBoxHandler([this](const TMessageBoxRequest& request) {
+            messages << request.Text;
+            return request.Buttons & mbOK ? int(mrOk) : int(mrYes);
+        });
+        previousFiles = SetOpenFilesHandler([this](const TOpenFilesRequest& request) {
+            fileRequests.push_back(request);
+            return chosenFiles;
+        });
+        previousFolder = SetBrowseFolderHandler([this](const QString&) { return chosenFolder; });
+        mainForm = std::make_unique<TMainForm>();
+        MainForm = mainForm.get();
+        pultForm = std::make_unique<TPultForm>();
+        PultForm = pultForm.get();
+    }
+
+    void TearDown() override {
+        // Loads end before their windows and the cache go.
+        EXPECT_TRUE(WaitFor([] {
+            for (TForm1* window : WindowList)
+                if (window->CurLoader())
+                    return false;
+            return true;
+        }));
+        QList<TForm1*> windows = WindowList;
+        if (Form1 && !windows.contains(Form1))
+            windows << Form1;
+        for (TForm1* window : windows)
+            delete window;
+        Form1 = nullptr;
+        // Loaders that ended delete themselves from the event loop.
+        WaitFor([] { return false; }, 100);
+        ProcessTearDown();
+        PultForm = nullptr;
+        pultForm.reset();
+        MainForm = nullptr;
+        mainForm.reset();
+        SetMessageBoxHandler(previousBoxes);
+        SetOpenFilesHandler(previousFiles);
+        SetBrowseFolderHandler(previousFolder);
+    }
+
+    void WriteData(const QString& name, const QByteArray& bytes) {
+        testsupport::WriteBytes(dataDir + name, bytes);
+    }
+    void WriteListIni(const QByteArray& text) { WriteData("list.ini", text); }
+    // A playlist file as another program writes it.
+    void WritePlayListFile(const QString& id, const QStringList& items) {
+        QByteArray bytes;
+        for (const QString& item : items)
+            bytes += item.toUtf8() + "\r\n";
+        WriteData("Lists/" + id + ".lst", bytes);
+    }
+    // Starts the program's first window; fast fades unless conf.ini says otherwise.
+    void Start() {
+        if (!QFileInfo::exists(dataDir + "conf.ini"))
+            WriteData("conf.ini", "[Basic]\r\nFadeValue=200\r\n");
+        Form1 = new TForm1(nullptr);
+    }
+    static void WaitForLoad(TForm1* window) {
+        ASSERT_TRUE(WaitFor([window] { return window->CurLoader() == nullptr; })) << "the load did not end";
+    }
+    QString Pictures() const { return pictures.path(); }
+
+    QString dataDir;
+    QStringList messages;
+    std::vector<TOpenFilesRequest> fileRequests;
+    QStringList chosenFiles;
+    QString chosenFolder;
+    QTemporaryDir pictures;
+
+private:
+    TMessageBoxHandler previousBoxes;
+    TOpenFilesHandler previousFiles;
+    TBrowseFolderHandler previousFolder;
+    std::unique_ptr<TMainForm> mainForm;
+    std::unique_ptr<TPultForm> pultForm;
+};
+
+} // namespace viewertest

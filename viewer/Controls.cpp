@@ -1,0 +1,92 @@
+#include "Controls.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+TShape::TShape(QWidget* parent, const QString& name) : QWidget(parent) {
+    setObjectName(name);
+}
+
+void TShape::SetBrushColor(TColor color) {
+    FBrushColor = color;
+    update();
+}
+
+void TShape::SetPenColor(TColor color) {
+    FPenColor = color;
+    update();
+}
+
+void TShape::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), ColorToQColor(FPenColor));
+    if (width() > 2 && height() > 2)
+        painter.fillRect(rect().adjusted(1, 1, -1, -1), ColorToQColor(FBrushColor));
+}
+
+TImage::TImage(QWidget* parent, const QString& name) : QWidget(parent) {
+    setObjectName(name);
+}
+
+void TImage::SetPicture(const QImage& picture) {
+    FPicture = picture;
+    update();
+}
+
+void TImage::paintEvent(QPaintEvent*) {
+    if (FPicture.isNull())
+        return;
+    QPainter painter(this);
+    QSize size = FPicture.size();
+    if (Stretch) {
+        size = Proportional ? size.scaled(this->size(), Qt::KeepAspectRatio) : this->size();
+    }
+    QPoint at(0, 0);
+    if (Center)
+        at = QPoint((width() - size.width()) / 2, (height() - size.height()) / 2);
+    if (size == FPicture.size()) {
+        painter.drawImage(at, FPicture);
+    } else {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(at, size), FPicture);
+    }
+}
+
+void TImage::mouseDoubleClickEvent(QMouseEvent* event) {
+    emit DoubleClick();
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+TLabel::TLabel(QWidget* parent, const QString& name, const QString& text) : QLabel(parent) {
+    setObjectName(name);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAutoFillBackground(false);
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    AdjustBounds();
+}
+
+void TLabel::SetCaption(const QString& text) {
+    setText(text);
+    AdjustBounds();
+}
+
+void TLabel::SetFontColor(TColor color) {
+    FFontColor = color;
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, ColorToQColor(color));
+    setPalette(palette);
+}
+
+void TLabel::AdjustBounds() {
+    // Sized to the text as drawn; an empty text keeps the height of a line.
+    const QFontMetrics metrics(font());
+    const int width = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
+    resize(width, metrics.height());
+}
+
+void TLabel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit Click();
+    QLabel::mouseReleaseEvent(event);
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "VclColor.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QWidget>
+
+// A rectangle filled with its brush colour and outlined by a 1-pixel pen.
+class TShape : public QWidget {
+    Q_OBJECT
+public:
+    TShape(QWidget* parent, const QString& name);
+
+    TColor BrushColor() const { return FBrushColor; }
+    void SetBrushColor(TColor color);
+    TColor PenColor() const { return FPenColor; }
+    void SetPenColor(TColor color);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    TColor FBrushColor = clWhite;
+    TColor FPenColor = clBlack;
+};
+
+// A picture shown over the control's area: stretched (keeping its proportions when Proportional
+// is on) and centred.
+class TImage : public QWidget {
+    Q_OBJECT
+public:
+    TImage(QWidget* parent, const QString& name);
+
+    const QImage& Picture() const { return FPicture; }
+    void SetPicture(const QImage& picture);
+    bool Stretch = true;
+    bool Proportional = true;
+    bool Center = true;
+
+signals:
+    void DoubleClick();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override;
+
+private:
+    QImage FPicture;
+};
+
+// A caption line: transparent, sized to its text, drawn without smoothing when asked.
+class TLabel : public QLabel {
+    Q_OBJECT
+public:
+    TLabel(QWidget* parent, const QString& name, const QString& text);
+
+    // Sets the text and takes the size of it.
+    void SetCaption(const QString& text);
+    void SetFontColor(TColor color);
+    TColor FontColor() const { return FFontColor; }
+    void AdjustBounds();
+
+signals:
+    void Click();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    TColor FFontColor = clBlack;
+};

@@ -1,0 +1,117 @@
+#include "ProcessValues.h"
+
+#include "Exceptions.h"
+#include "ImageCache.h"
+#include "ImageLoader.h"
+#include "IniFile.h"
+#include "NamedMutex.h"
+#include "Shell.h"
+#include "Unit1.h"
+#include "Useful.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+QList<TForm1*> WindowList;
+std::unique_ptr<TIniFile> ConfIni;
+std::unique_ptr<TIniFile> ListIni;
+std::unique_ptr<TIniFile> CommonIni;
+QString UserDataDir;
+QString CommonDataDir;
+QString ListsDir;
+QString CacheDir;
+int FadeValue = 100;
+
+namespace {
+
+std::unique_ptr<TNamedMutex> GlimmoraMutex;
+std::unique_ptr<TImageCache> ImageCache;
+
+QString WithoutTrailingSlash(QString path) {
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+void MakeFolder(const QString& path) {
+    // A folder that cannot be made is not reported here: the writes that need it fail later.
+    if (!QFileInfo(path).isDir())
+        QDir().mkpath(path);
+}
+
+bool IdInUse(const QString& id) {
+    for (const TForm1* window : WindowList)
+        if (window->ID == id)
+            return true;
+    if (ListIni && ListIni->SectionExists(id))
+        return true;
+    return !ListsDir.isEmpty() && QFileInfo::exists(PlayListFileName(id));
+}
+
+} // namespace
+
+QString DataFolderSuffix(const QString& exePath) {
+    return exePath.contains(QLatin1String("Projects"), Qt::CaseSensitive)
+               ? QStringLiteral("Korvest/GlimmoraDev/")
+               : QStringLiteral("Korvest/Glimmora/");
+}
+
+void ProcessSetUp(const QString& exePath) {
+    GlimmoraMutex = std::make_unique<TNamedMutex>(GlimmoraMutexName);
+    GlimmoraMutex->Acquire(); // the result does not matter: the entry has looked already
+    shell::SetIdlePriority();
+
+    UserDataDir = WithoutTrailingSlash(GetUserDataFolder()) + QLatin1Char('/') + DataFolderSuffix(exePath);
+    CommonDataDir =
+        WithoutTrailingSlash(GetCommonDataFolder()) + QLatin1Char('/') + DataFolderSuffix(exePath);
+    ListsDir = UserDataDir + QStringLiteral("Lists");
+    MakeFolder(ListsDir);
+    CacheDir = CommonDataDir + QStringLiteral("Cache");
+    MakeFolder(CacheDir);
+
+    ConfIni = std::make_unique<TIniFile>(UserDataDir + QStringLiteral("conf.ini"));
+    ListIni = std::make_unique<TIniFile>(UserDataDir + QStringLiteral("list.ini"));
+    CommonIni = std::make_unique<TIniFile>(CommonDataDir + QStringLiteral("common.ini"));
+
+    ImageCache = std::make_unique<TImageCache>(CacheDir);
+    WebImageCache = ImageCache.get();
+    WebImageCache->LoadFromIni(*CommonIni, QStringLiteral("Cache"));
+
+    FadeValue = ConfIni->ReadInteger(QStringLiteral("Basic"), QStringLiteral("FadeValue"), 100);
+    WindowList.clear();
+}
+
+void ProcessTearDown() {
+    WindowList.clear();
+    WebImageCache = nullptr;
+    ImageCache.reset();
+    ConfIni.reset();
+    ListIni.reset();
+    CommonIni.reset();
+    UserDataDir.clear();
+    CommonDataDir.clear();
+    ListsDir.clear();
+    CacheDir.clear();
+    FadeValue = 100;
+    GlimmoraMutex.reset();
+}
+
+QString PlayListFileName(const QString& id) {
+    return ListsDir + QLatin1Char('/') + id + QStringLiteral(".lst");
+}
+
+QString NewWindowID() {
+    // Random draws first, as the IDs have always been drawn; with most numbers taken, the first free one.
+    for (int tries = 0; tries < 1000; ++tries) {
+        const QString id = QString::number(QRandomGenerator::global()->bounded(100000));
+        if (!IdInUse(id))
+            return id;
+    }
+    for (int n = 0; n < 100000; ++n) {
+        const QString id = QString::number(n);
+        if (!IdInUse(id))
+            return id;
+    }
+    throw Exception(QStringLiteral("No free window ID is left"));
+}

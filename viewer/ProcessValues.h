@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <memory>
+
+class TForm1;
+class TIniFile;
+class TImageCache;
+class TNamedMutex;
+
+// Values the whole picture program shares. The first picture window sets them up and they live
+// until the process ends (tests free them with ProcessTearDown).
+extern QList<TForm1*> WindowList;           // every picture window, in creation order
+extern std::unique_ptr<TIniFile> ConfIni;   // conf.ini in UserDataDir
+extern std::unique_ptr<TIniFile> ListIni;   // list.ini in UserDataDir; none before the set-up
+extern std::unique_ptr<TIniFile> CommonIni; // common.ini in CommonDataDir
+extern QString UserDataDir;                 // ends with "/"
+extern QString CommonDataDir;               // ends with "/"
+extern QString ListsDir;                    // no trailing "/"
+extern QString CacheDir;                    // no trailing "/"
+extern int FadeValue;                       // 0..200
+// The download cache of the process is the loaders' WebImageCache (ImageLoader.h), made here.
+
+// The name of the single-instance lock.
+inline const QString GlimmoraMutexName = QStringLiteral("GlimmoraMutex");
+
+// "Korvest/GlimmoraDev/" when the program's path contains "Projects" (case regarded), else
+// "Korvest/Glimmora/".
+QString DataFolderSuffix(const QString& exePath);
+
+// The process-wide set-up the first window does: the lock, idle priority, the data folders with
+// "Lists" and "Cache", the three settings files, the download cache with its settings and the
+// fade speed. exePath decides the data folders' suffix.
+void ProcessSetUp(const QString& exePath);
+// Frees what ProcessSetUp made and forgets the windows (it does not destroy them).
+void ProcessTearDown();
+
+// The playlist file of the window with that ID.
+QString PlayListFileName(const QString& id);
+
+// A new window ID: the decimal text of a random number 0..99999 that no window in WindowList
+// uses, that names no list.ini section and no playlist file. Raises Exception when all are taken.
+QString NewWindowID();

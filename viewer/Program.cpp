@@ -1,0 +1,105 @@
+#include "Program.h"
+
+#include "Forms.h"
+#include "MainForm.h"
+#include "MessageSeam.h"
+#include "NamedMutex.h"
+#include "ProcessValues.h"
+#include "Pult.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <memory>
+
+TMainForm* MainForm = nullptr;
+TPultForm* PultForm = nullptr;
+TForm1* Form1 = nullptr;
+
+namespace {
+
+int RealMessageBox(const TMessageBoxRequest& request) {
+    QMessageBox box;
+    box.setWindowTitle(request.Caption.isEmpty() ? QApplication::applicationDisplayName() : request.Caption);
+    box.setText(request.Text);
+    switch (request.Type) {
+    case mtWarning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case mtError:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case mtInformation:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case mtConfirmation:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case mtCustom:
+        break;
+    }
+    static const struct {
+        TMsgDlgBtn button;
+        QMessageBox::StandardButton standard;
+        TModalResult result;
+    } buttons[] = {{mbYes, QMessageBox::Yes, mrYes},
+                   {mbNo, QMessageBox::No, mrNo},
+                   {mbOK, QMessageBox::Ok, mrOk},
+                   {mbCancel, QMessageBox::Cancel, mrCancel},
+                   {mbAbort, QMessageBox::Abort, mrAbort},
+                   {mbRetry, QMessageBox::Retry, mrRetry},
+                   {mbIgnore, QMessageBox::Ignore, mrIgnore}};
+    QMessageBox::StandardButtons shown;
+    for (const auto& b : buttons)
+        if (request.Buttons & b.button)
+            shown |= b.standard;
+    box.setStandardButtons(shown ? shown : QMessageBox::Ok);
+    const int answer = box.exec();
+    for (const auto& b : buttons)
+        if (answer == b.standard)
+            return b.result;
+    return mrCancel;
+}
+
+// Without a display (the offscreen platform) nobody could see or close a box: the seam's own
+// answer, on the standard error output, stands in for it.
+bool CanShowBoxes() {
+    return QGuiApplication::platformName() != QLatin1String("offscreen") &&
+           QGuiApplication::platformName() != QLatin1String("minimal");
+}
+
+} // namespace
+
+void InstallRealMessageBoxes() {
+    SetMessageBoxHandler(RealMessageBox);
+}
+
+int RunGlimmora(int argc, char** argv) {
+    if (TNamedMutex::HeldElsewhere(GlimmoraMutexName)) {
+        QApplication app(argc, argv);
+        QApplication::setApplicationDisplayName(QStringLiteral("Glimmora"));
+        if (CanShowBoxes())
+            InstallRealMessageBoxes();
+        ShowMessageBox(QStringLiteral("Glimmora already launched"), QString(), mtInformation, mbOK);
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Glimmora"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Glimmora"));
+    // Only "Close all" ends the program; windows come and go without ending it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (CanShowBoxes())
+        InstallRealMessageBoxes();
+
+    auto mainForm = std::make_unique<TMainForm>();
+    MainForm = mainForm.get();
+    auto pultForm = std::make_unique<TPultForm>();
+    PultForm = pultForm.get();
+    Form1 = new TForm1(nullptr);
+    // The about box, the properties dialog and the options dialog are created here once they exist.
+
+    const int rc = MainForm->Closed() ? 0 : QApplication::exec();
+    // Nothing is written at the end; the windows go with the process.
+    return rc;
+}

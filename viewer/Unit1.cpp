@@ -1,0 +1,429 @@
+#include "Unit1.h"
+
+#include "DataFolders.h"
+#include "DefaultPicture.h"
+#include "DosDateTime.h"
+#include "Exceptions.h"
+#include "Forms.h"
+#include "ImageLoader.h"
+#include "IniFile.h"
+#include "MainForm.h"
+#include "MessageSeam.h"
+#include "PlayList.h"
+#include "ProcessValues.h"
+#include "Pult.h"
+#include "Useful.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+namespace {
+
+const QString FirstRunCaption = QStringLiteral("Use context menu or drag file to image...");
+
+} // namespace
+
+void ShowException(const std::exception& error) {
+    const auto* own = dynamic_cast<const Exception*>(&error);
+    const QString text = own ? own->Message() : QString::fromLocal8Bit(error.what());
+    ShowMessageBox(text, QString(), mtError, mbOK);
+}
+
+TForm1::TForm1(QWidget* owner)
+    : QWidget(owner, Qt::FramelessWindowHint | Qt::Tool | Qt::NoDropShadowWindowHint) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Glimmora"));
+    // The key colour is the form's own: whatever the controls leave in it is cut out of the window.
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, ColorToQColor(clMaroon));
+    setPalette(palette);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(8);
+    setFont(font);
+    CreateComponents();
+    CreateActions();
+    CreateMenus();
+    FormCreate();
+}
+
+TForm1::~TForm1() {
+    // A running loader must not hand its picture to a window that is gone.
+    if (FCurLoader)
+        FCurLoader->DontUpdate = true;
+    WindowList.removeAll(this);
+}
+
+void TForm1::CreateComponents() {
+    Shape1 = new TShape(this, QStringLiteral("Shape1"));
+    Shape1->setGeometry(0, 0, 297, 289);
+    Shape1->SetBrushColor(clSilver);
+    Shape1->SetPenColor(clBlack);
+
+    Image1 = new TImage(this, QStringLiteral("Image1"));
+    Image1->setGeometry(8, 8, 193, 161);
+    Image1->SetPicture(DefaultPicture());
+    Image1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Image1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(Image1->mapToGlobal(at)); });
+
+    // The shadow first, so the caption is drawn above it.
+    Label3 = new TLabel(this, QStringLiteral("Label3"), QStringLiteral("Image caption"));
+    Label3->move(17, 25);
+    Label1 = new TLabel(this, QStringLiteral("Label1"), QStringLiteral("Image caption"));
+    Label1->move(8, 191);
+    ApplyCaptionFont(TWindowSettings::DefaultCaptionFont());
+    connect(Label1, &TLabel::Click, this, [this] { Guarded([this] { Label1Click(); }); });
+    connect(Label3, &TLabel::Click, this, [this] { Guarded([this] { Label1Click(); }); });
+
+    lLoading = new TLabel(this, QStringLiteral("lLoading"), QStringLiteral("Loading..."));
+    QFont loadingFont(QStringLiteral("Tahoma"));
+    loadingFont.setPointSize(8);
+    lLoading->setFont(loadingFont);
+    lLoading->SetFontColor(clWhite);
+    lLoading->move(8, 210);
+    lLoading->AdjustBounds();
+    lLoading->hide();
+
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setGeometry(17, 229, 193, 21);
+    Edit1->hide();
+
+    WebTimer = new TTimer(this, QStringLiteral("WebTimer"), 30000, true);
+    connect(WebTimer, &TTimer::Timer, this, [this] { Guarded([this] { WebTimerTimer(); }); });
+    EnumTimer = new TTimer(this, QStringLiteral("EnumTimer"), 5000, false);
+
+    OpenDialog = new TOpenDialog(this, QStringLiteral("OpenDialog"));
+    OpenDialog->Filter = QStringLiteral("Supported images|*.jpg;*.bmp|Ondrila scipt|*.script");
+    OpenDialog->MultiSelect = true;
+    OpenDirDialog = new TBrowseForFolderDialog(this, QStringLiteral("OpenDirDialog"));
+}
+
+QAction* TForm1::NewAction(const QString& name, const QString& caption, void (TForm1::*handler)()) {
+    auto* action = new QAction(caption, ActionManager1);
+    action->setObjectName(name);
+    if (handler)
+        connect(action, &QAction::triggered, this,
+                [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+    else
+        action->setEnabled(false); // its command comes with a later part of the program
+    return action;
+}
+
+void TForm1::CreateActions() {
+    ActionManager1 = new QObject(this);
+    ActionManager1->setObjectName(QStringLiteral("ActionManager1"));
+    aNewPic = NewAction(QStringLiteral("aNewPic"), QStringLiteral("New from image(s)"));
+    aSetImage =
+        NewAction(QStringLiteral("aSetImage"), QStringLiteral("Set to image(s)"), &TForm1::aSetImageExecute);
+    aCloseAll =
+        NewAction(QStringLiteral("aCloseAll"), QStringLiteral("Close all"), &TForm1::aCloseAllExecute);
+    aRemove = NewAction(QStringLiteral("aRemove"), QStringLiteral("Remove"));
+    aOpenLst = NewAction(QStringLiteral("aOpenLst"), QStringLiteral("Open list-file"));
+    aEditLabel = NewAction(QStringLiteral("aEditLabel"), QStringLiteral("Edit label"));
+    aShowOne = NewAction(QStringLiteral("aShowOne"), QStringLiteral("Show one on/off"));
+    aRealSize = NewAction(QStringLiteral("aRealSize"), QStringLiteral("Set real size on/off"),
+                          &TForm1::aRealSizeExecute);
+    aStayonTop = NewAction(QStringLiteral("aStayonTop"), QStringLiteral("Stay on top on/off"));
+    aRandomOrder = NewAction(QStringLiteral("aRandomOrder"), QStringLiteral("Random order on/off"),
+                             &TForm1::aRandomOrderExecute);
+    aAddToList =
+        NewAction(QStringLiteral("aAddToList"), QStringLiteral("Add image(s)"), &TForm1::aAddToListExecute);
+    aNewFolder = NewAction(QStringLiteral("aNewFolder"), QStringLiteral("New window from folder"));
+    aSetDirectory = NewAction(QStringLiteral("aSetDirectory"), QStringLiteral("Set folder"),
+                              &TForm1::aSetDirectoryExecute);
+    aAddDirToList = NewAction(QStringLiteral("aAddDirToList"), QStringLiteral("Add folder to list"),
+                              &TForm1::aAddDirToListExecute);
+    aAbout = NewAction(QStringLiteral("aAbout"), QStringLiteral("About..."));
+    aSetScript =
+        NewAction(QStringLiteral("aSetScript"), QStringLiteral("Set script"), &TForm1::aSetScriptExecute);
+    aAddScript =
+        NewAction(QStringLiteral("aAddScript"), QStringLiteral("Add script"), &TForm1::aAddScriptExecute);
+    aNewScript = NewAction(QStringLiteral("aNewScript"), QStringLiteral("New script"));
+    aProperties = NewAction(QStringLiteral("aProperties"), QStringLiteral("Window properties..."));
+    aEditScript = NewAction(QStringLiteral("aEditScript"), QStringLiteral("Edit script..."));
+    aPause = NewAction(QStringLiteral("aPause"), QStringLiteral("Pause slideshow"), &TForm1::aPauseExecute);
+    aPlay = NewAction(QStringLiteral("aPlay"), QStringLiteral("Start slideshow"), &TForm1::aPlayExecute);
+    aNext = NewAction(QStringLiteral("aNext"), QStringLiteral("Next item"), &TForm1::aNextExecute);
+    aPrevious =
+        NewAction(QStringLiteral("aPrevious"), QStringLiteral("Previous image"), &TForm1::aPreviousExecute);
+    aCopyImageURL = NewAction(QStringLiteral("aCopyImageURL"), QStringLiteral("Copy image URL"));
+    aCopyPageURL = NewAction(QStringLiteral("aCopyPageURL"), QStringLiteral("Copy page URL"));
+    aCopyImage = NewAction(QStringLiteral("aCopyImage"), QStringLiteral("Copy image"));
+    aCopyImageWithFrame =
+        NewAction(QStringLiteral("aCopyImageWithFrame"), QStringLiteral("Copy image with frame"));
+    aOptions = NewAction(QStringLiteral("aOptions"), QStringLiteral("Options..."));
+
+    for (QAction* action : {aRealSize, aStayonTop, aRandomOrder})
+        action->setCheckable(true);
+    for (QAction* action : {aOpenLst, aEditLabel, aShowOne})
+        action->setVisible(false);
+}
+
+QList<QAction*> TForm1::Actions() const {
+    return {
+        aNewPic,   aSetImage,  aCloseAll,    aRemove,       aOpenLst,     aEditLabel,    aShowOne,
+        aRealSize, aStayonTop, aRandomOrder, aAddToList,    aNewFolder,   aSetDirectory, aAddDirToList,
+        aAbout,    aSetScript, aAddScript,   aNewScript,    aProperties,  aEditScript,   aPause,
+        aPlay,     aNext,      aPrevious,    aCopyImageURL, aCopyPageURL, aCopyImage,    aCopyImageWithFrame,
+        aOptions};
+}
+
+namespace {
+
+// A menu entry with a caption of its own that runs the action and follows its state.
+void AddMenuEntry(QMenu* menu, const QString& caption, QAction* action) {
+    QAction* entry = menu->addAction(caption);
+    const auto follow = [entry, action] {
+        entry->setEnabled(action->isEnabled());
+        entry->setVisible(action->isVisible());
+    };
+    follow();
+    QObject::connect(action, &QAction::changed, entry, follow);
+    QObject::connect(entry, &QAction::triggered, action, [action] { action->trigger(); });
+}
+
+} // namespace
+
+void TForm1::CreateMenus() {
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addAction(aProperties);
+    PopupMenu1->addSeparator();
+    QMenu* setMenu = PopupMenu1->addMenu(QStringLiteral("Set current window"));
+    AddMenuEntry(setMenu, QStringLiteral("To image(s)"), aSetImage);
+    AddMenuEntry(setMenu, QStringLiteral("To folder"), aSetDirectory);
+    AddMenuEntry(setMenu, QStringLiteral("To script"), aSetScript);
+    QMenu* addMenu = PopupMenu1->addMenu(QStringLiteral("Add to list"));
+    AddMenuEntry(addMenu, QStringLiteral("Image(s)"), aAddToList);
+    AddMenuEntry(addMenu, QStringLiteral("Folder"), aAddDirToList);
+    AddMenuEntry(addMenu, QStringLiteral("Script(s)"), aAddScript);
+    QMenu* newMenu = PopupMenu1->addMenu(QStringLiteral("New window"));
+    AddMenuEntry(newMenu, QStringLiteral("From image(s)"), aNewPic);
+    AddMenuEntry(newMenu, QStringLiteral("From folder"), aNewFolder);
+    AddMenuEntry(newMenu, QStringLiteral("From script(s)"), aNewScript);
+    PopupMenu1->addSeparator();
+    QMenu* playMenu = PopupMenu1->addMenu(QStringLiteral("Play control..."));
+    playMenu->addActions({aPlay, aPause, aNext, aPrevious});
+    QMenu* copyMenu = PopupMenu1->addMenu(QStringLiteral("Copy..."));
+    copyMenu->addActions({aCopyImageURL, aCopyPageURL, aCopyImage, aCopyImageWithFrame});
+    PopupMenu1->addSeparator();
+    PopupMenu1->addActions(
+        {aRemove, aOpenLst, aEditLabel, aShowOne, aRealSize, aStayonTop, aRandomOrder, aEditScript});
+    PopupMenu1->addSeparator();
+    PopupMenu1->addActions({aOptions, aAbout, aCloseAll});
+
+    pmDrop = new QMenu(this);
+    pmDrop->setObjectName(QStringLiteral("pmDrop"));
+    const struct {
+        const char* caption;
+        int tag;
+    } dropItems[] = {{"Replace", 1}, {"Add to list", 2}, {"New", 3}};
+    for (const auto& item : dropItems)
+        pmDrop->addAction(QString::fromLatin1(item.caption))->setData(item.tag);
+    pmDrop->addSeparator();
+    pmDrop->addAction(QStringLiteral("Cancel"))->setData(0);
+}
+
+void TForm1::ApplyCaptionFont(const TFont& font) {
+    QFont qfont = font.ToQFont();
+    qfont.setStyleStrategy(QFont::NoAntialias);
+    Label1->setFont(qfont);
+    Label1->SetFontColor(font.Color);
+    Label1->AdjustBounds();
+    // The shadow is the same font in black.
+    Label3->setFont(qfont);
+    Label3->SetFontColor(clBlack);
+    Label3->AdjustBounds();
+}
+
+void TForm1::DisableFontSmoothing(QLabel* label) {
+    QFont font = label->font();
+    font.setStyleStrategy(QFont::NoAntialias);
+    label->setFont(font);
+}
+
+TImageLoader* TForm1::CurLoader() const {
+    return FCurLoader.data();
+}
+
+void TForm1::HideLoading() {
+    lLoading->hide();
+    RefreshShape();
+}
+
+void TForm1::SetLoadingText(const QString& text) {
+    lLoading->SetCaption(text);
+    RefreshShape();
+}
+
+void TForm1::SetPicture(const QImage& picture) {
+    Image1->SetPicture(picture);
+}
+
+void TForm1::HistoryAdd(const QString& ValURL, const QString& ValItem, const QString& ValCaption,
+                        const QString& ValCommand) {
+    HistoryList.Add(ValURL, ValItem, ValCaption, ValCommand);
+}
+
+void TForm1::ClearCurLoader(const TImageLoader* loader) {
+    if (FCurLoader == loader)
+        FCurLoader = nullptr;
+}
+
+void TForm1::Guarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        ShowException(error);
+    }
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    // A tool window has no task-bar button, which is what the program wants for every window.
+    QWidget::showEvent(event);
+    UpdateMask();
+}
+
+// ---- creation and restore ----
+
+void TForm1::FormCreate() {
+    try {
+        DisableFontSmoothing(lLoading);
+        DisableFontSmoothing(Label1);
+        DisableFontSmoothing(Label3);
+        CaptionVisible = true;
+        LoadingVisible = true;
+        if (!ListIni) {
+            ProcessSetUp(QCoreApplication::applicationFilePath());
+            const int showMode =
+                ConfIni->ReadInteger(QStringLiteral("PlayControl"), QStringLiteral("ShowMode"), 2);
+            if (PultForm)
+                PultForm->ShowMode = showMode;
+            const QStringList sections = ListIni->ReadSections();
+            WindowList.clear();
+            if (sections.isEmpty())
+                FirstRunWindow();
+            else
+                RestoreWindows(sections);
+        }
+        // Dropped files arrive once the drop commands exist.
+        ResizeStart = false;
+    } catch (const std::exception& error) {
+        ShowException(error);
+    }
+}
+
+void TForm1::FirstRunWindow() {
+    WindowList.append(this);
+    ImageCaption = FirstRunCaption;
+    ShowLabel();
+    Image1->resize(320, 240);
+    MaxSize = 320;
+    ID = NewWindowID();
+    NormalizeImage(this, 0);
+    move(20, 20);
+    show();
+}
+
+void TForm1::RestoreWindows(const QStringList& sections) {
+    for (qsizetype i = 0; i < sections.size(); ++i) {
+        TForm1* W = i == 0 ? this : new TForm1(nullptr);
+        RestoreWindow(W, sections.at(i));
+    }
+}
+
+void TForm1::RestoreWindow(TForm1* W, const QString& S) {
+    WindowList.append(W);
+    W->ID = S.left(255);
+    W->IsEmpty = true;
+    // A window whose settings cannot all be applied still comes up; the failure is shown once.
+    try {
+        const QString playList = PlayListFileName(W->ID);
+        if (QFileInfo::exists(playList)) {
+            // The age first: a file that cannot be read is not read again until it changes.
+            W->PlayListTime = dosdatetime::FileAge(playList);
+            W->PlayList = LoadPlayList(playList);
+        } else {
+            W->PlayListTime = 0;
+        }
+        W->PlayCount = -1;
+        W->ImagePath.clear();
+
+        const TWindowSettings s = TWindowSettings::Read(*ListIni, S);
+        W->RealSize = s.RealSize;
+        W->aRealSize->setChecked(s.RealSize);
+        W->RandomOrder = s.RandomOrder;
+        W->aRandomOrder->setChecked(s.RandomOrder);
+        W->CaptionVisible = s.CaptionVisible;
+        W->LoadingVisible = s.LoadingVisible;
+        W->ApplyCaptionFont(s.CaptionFont);
+
+        // The sizes come before the first slideshow step, so its loader fits into the stored box.
+        W->Image1->resize(s.ImageWidth, s.ImageHeight);
+        W->SetFrameWidth(s.FrameWidth);
+        W->FImageFrame = s.ImageFrame;
+        if (!W->FImageFrame.isEmpty() && !QFileInfo(W->FImageFrame).isDir())
+            W->FImageFrame.clear();
+        W->MaxBlendValue = s.MaxBlendValue;
+        W->Shape1->SetBrushColor(s.FrameColor);
+        W->SetAlphaBlendValue(s.MaxBlendValue & 0xFF);
+        W->WebTimer->SetInterval(IntervalMilliseconds(s.Interval));
+        W->SetOnTop(s.StayOnTop);
+        W->aStayonTop->setChecked(W->OnTop());
+        W->MaxSize = qMax(W->Image1->width(), W->Image1->height());
+        W->RealWidth = W->Image1->width();
+        W->RealHeight = W->Image1->height();
+        NormalizeImage(W, 0);
+
+        W->WebTimerTimer();
+        W->move(s.Left, s.Top);
+    } catch (const std::exception& error) {
+        ShowException(error);
+    }
+    W->show();
+    W->RefreshShape();
+    // Windows paint, and a load of a window restored before may be handed over.
+    QCoreApplication::processEvents();
+}
+
+// ---- properties ----
+
+void TForm1::SetOnTop(bool Value) {
+    if (Value == FOnTop)
+        return;
+    FOnTop = Value;
+    const auto place = [](TForm1* window, bool onTop) {
+        const bool visible = window->isVisible();
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+        if (visible)
+            window->show(); // a changed window flag hides the window
+    };
+    place(this, Value);
+    if (!Value)
+        for (TForm1* window : WindowList)
+            if (window != this && window->OnTop())
+                window->raise();
+    ListIni->WriteBool(ID, QStringLiteral("StayOnTop"), FOnTop);
+}
+
+void TForm1::SetFrameWidth(int Value) {
+    FFrameWidth = Value;
+    Shape1->resize(Image1->width() + 2 * Value + 2, Image1->height() + 2 * Value + 2);
+    Image1->move(Shape1->x() + Value + 1, Shape1->y() + Value + 1);
+    NormalizeImage(this, 0);
+}
+
+void TForm1::SetAlphaBlendValue(int value) {
+    FAlphaBlendValue = qBound(0, value, 255);
+    setWindowOpacity(FAlphaBlendValue / 255.0);
+}
+
+void TForm1::aCloseAllExecute() {
+    if (MainForm)
+        MainForm->Close();
+    else
+        QCoreApplication::exit(0);
+}

@@ -1,0 +1,180 @@
+#pragma once
+
+#include "Controls.h"
+#include "FileDialogs.h"
+#include "PictureWindow.h"
+#include "Timer.h"
+#include "WindowSettings.h"
+#include "WindowState.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+// The picture window: a borderless, colour-keyed, alpha-blended window that shows one picture in
+// a frame with a caption below it, and plays its playlist as a slideshow. Its settings, playlist and
+// history are the state it derives from; the window adds the controls and the handlers.
+class TImageLoader;
+
+class TForm1 : public QWidget, public TPictureWindowState, public TPictureWindow {
+    Q_OBJECT
+public:
+    // Runs FormCreate: the first window of the process (no ListIni yet) also does the process-wide
+    // set-up and restores the stored windows.
+    explicit TForm1(QWidget* owner = nullptr);
+    // FormDestroy: writes nothing; the window leaves WindowList.
+    ~TForm1() override;
+
+    // ---- components, named as the form names them ----
+    TShape* Shape1;
+    TImage* Image1;
+    TLabel* Label3; // the caption's shadow, drawn beneath Label1
+    TLabel* Label1;
+    TLabel* lLoading;
+    QLineEdit* Edit1;
+    QMenu* PopupMenu1;
+    QObject* ActionManager1;
+    QMenu* pmDrop;
+    TTimer* WebTimer;
+    TTimer* EnumTimer;
+    TOpenDialog* OpenDialog;
+    TBrowseForFolderDialog* OpenDirDialog;
+
+    QAction* aNewPic;
+    QAction* aSetImage;
+    QAction* aCloseAll;
+    QAction* aRemove;
+    QAction* aOpenLst;
+    QAction* aEditLabel;
+    QAction* aShowOne;
+    QAction* aRealSize;
+    QAction* aStayonTop;
+    QAction* aRandomOrder;
+    QAction* aAddToList;
+    QAction* aNewFolder;
+    QAction* aSetDirectory;
+    QAction* aAddDirToList;
+    QAction* aAbout;
+    QAction* aSetScript;
+    QAction* aAddScript;
+    QAction* aNewScript;
+    QAction* aProperties;
+    QAction* aEditScript;
+    QAction* aPause;
+    QAction* aPlay;
+    QAction* aNext;
+    QAction* aPrevious;
+    QAction* aCopyImageURL;
+    QAction* aCopyPageURL;
+    QAction* aCopyImage;
+    QAction* aCopyImageWithFrame;
+    QAction* aOptions;
+
+    // ---- properties ----
+    bool OnTop() const { return FOnTop; }
+    // Puts the window into the top-most band or takes it out (the others on top stay there) and
+    // stores "StayOnTop"; the same value again changes and writes nothing.
+    void SetOnTop(bool Value);
+    int FrameWidth() const { return FFrameWidth; }
+    // The picture's inset inside Shape1, less one pixel; re-lays the window out.
+    void SetFrameWidth(int Value);
+    const QString& ImageFrame() const { return FImageFrame; }
+    // The window's opacity, 0..255.
+    int AlphaBlendValue() const { return FAlphaBlendValue; }
+    void SetAlphaBlendValue(int value);
+
+    // ---- slideshow ----
+    void WebTimerTimer();
+    void StartLoader(const QString& Item);
+    void SetSource(const QString& Item);
+
+    // ---- fitting, captions, fades ----
+    void NormalizeImage(TForm1* f, int IsEffect);
+    void ShowLabel();
+    void Label1Click();
+    void FadeIn() override;
+    void FadeOut() override;
+
+    // ---- the window as its loader sees it ----
+    QObject* WindowObject() override { return this; }
+    QString GetImageURL() const override { return ImageURL; }
+    QString GetImageCaption() const override { return ImageCaption; }
+    QString GetImageCommand() const override { return ImageCommand; }
+    bool GetRealSize() const override { return RealSize; }
+    int GetMaxSize() const override { return MaxSize; }
+    bool GetIsResize() const override { return IsResize; }
+    bool GetIsHistory() const override { return IsHistory; }
+    bool GetRandomOrder() const override { return RandomOrder; }
+    int GetPlayCount() const override { return PlayCount; }
+    QStringList& GetDirPlayList() override { return DirPlayList; }
+    void SetIsEmpty(bool value) override { IsEmpty = value; }
+    void HideLoading() override;
+    void SetImageURL(const QString& value) override { ImageURL = value; }
+    void SetPicture(const QImage& picture) override;
+    void SetImageType(TImageType value) override { ImageType = value; }
+    void SetImageCommand(const QString& value) override { ImageCommand = value; }
+    void SetRealWidth(int value) override { RealWidth = value; }
+    void SetRealHeight(int value) override { RealHeight = value; }
+    void SetImageCaption(const QString& value) override { ImageCaption = value; }
+    void NormalizeImage(int IsEffect) override { NormalizeImage(this, IsEffect); }
+    void SetCurPlayCount(int value) override { CurPlayCount = value; }
+    void HistoryAdd(const QString& ValURL, const QString& ValItem, const QString& ValCaption,
+                    const QString& ValCommand) override;
+    void SetIsResize(bool value) override { IsResize = value; }
+    void SetLoadingText(const QString& text) override;
+    void ClearCurLoader(const TImageLoader* loader) override;
+
+    // ---- action handlers ----
+    void aCloseAllExecute();
+    void aPlayExecute();
+    void aPauseExecute();
+    void aNextExecute();
+    void aPreviousExecute();
+    void aRandomOrderExecute();
+    void aRealSizeExecute();
+    void aSetImageExecute();
+    void aSetScriptExecute();
+    void aSetDirectoryExecute();
+    void aAddToListExecute();
+    void aAddDirToListExecute();
+    void aAddScriptExecute();
+
+    // The label's font drawn without smoothing, so the colour key leaves no fringe.
+    static void DisableFontSmoothing(QLabel* label);
+    // Every action of the window, in the order of the form's action list.
+    QList<QAction*> Actions() const;
+    // The loader running for this window, if any.
+    TImageLoader* CurLoader() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormCreate();
+    void CreateComponents();
+    void CreateActions();
+    void CreateMenus();
+    QAction* NewAction(const QString& name, const QString& caption, void (TForm1::*handler)() = nullptr);
+
+    void FirstRunWindow();
+    void RestoreWindows(const QStringList& sections);
+    void RestoreWindow(TForm1* W, const QString& S);
+    void ApplyCaptionFont(const TFont& font);
+    void SetImageAndScriptSource(int filterIndex, const QString& initialDir);
+
+    // The window takes the size of its visible controls and shows only what is not key colour.
+    void RefreshShape();
+    void UpdateMask();
+    // Runs a handler; a failure is shown in the application's error box.
+    void Guarded(const std::function<void()>& handler);
+
+    int FAlphaBlendValue = 255;
+    QPointer<TImageLoader> FCurLoader;
+    bool FMaskPending = false;
+};
+
+// Shows a failure that reached the top of a handler, as the application's default handler does.
+void ShowException(const std::exception& error);

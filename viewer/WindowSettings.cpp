@@ -1,0 +1,43 @@
+#include "WindowSettings.h"
+
+#include "IniFile.h"
+#include "Useful.h"
+
+#include <climits>
+
+TFont TWindowSettings::DefaultCaptionFont() {
+    TFont font;
+    font.Name = QStringLiteral("Tahoma");
+    font.CharSet = 1;
+    font.Color = clWhite;
+    font.Size = 8;
+    font.Style = fsBold;
+    return font;
+}
+
+TWindowSettings TWindowSettings::Read(const TIniFile& ini, const QString& section) {
+    TWindowSettings s;
+    s.RealSize = ini.ReadBool(section, QStringLiteral("RealSize"), s.RealSize);
+    s.RandomOrder = ini.ReadBool(section, QStringLiteral("RandomOrder"), s.RandomOrder);
+    s.CaptionVisible = ini.ReadBool(section, QStringLiteral("CaptionVisible"), s.CaptionVisible);
+    s.LoadingVisible = ini.ReadBool(section, QStringLiteral("LoadingVisible"), s.LoadingVisible);
+    LoadFontFromIni(ini, section, QStringLiteral("CaptionFont"), s.CaptionFont);
+    s.ImageWidth = ini.ReadInteger(section, QStringLiteral("ImageWidth"), s.ImageWidth);
+    s.ImageHeight = ini.ReadInteger(section, QStringLiteral("ImageHeight"), s.ImageHeight);
+    s.FrameWidth = ini.ReadInteger(section, QStringLiteral("FrameWidth"), s.FrameWidth);
+    s.ImageFrame = ini.ReadString(section, QStringLiteral("ImageFrame"), s.ImageFrame);
+    s.MaxBlendValue = ini.ReadInteger(section, QStringLiteral("MaxBlendValue"), s.MaxBlendValue);
+    s.FrameColor = ini.ReadInteger(section, QStringLiteral("FrameColor"), s.FrameColor);
+    s.Interval = ini.ReadInteger(section, QStringLiteral("Interval"), s.Interval);
+    s.StayOnTop = ini.ReadBool(section, QStringLiteral("StayOnTop"), s.StayOnTop);
+    s.Top = ini.ReadInteger(section, QStringLiteral("Top"), s.Top);
+    s.Left = ini.ReadInteger(section, QStringLiteral("Left"), s.Left);
+    return s;
+}
+
+int IntervalMilliseconds(int seconds) {
+    if (seconds <= 0)
+        return 0;
+    const qint64 ms = qint64(seconds) * 1000;
+    return ms > INT_MAX ? INT_MAX : int(ms);
+}
