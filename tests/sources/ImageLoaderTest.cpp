@@ -2,6 +2,7 @@
 // addresses on a server on 127.0.0.1 and scripts, with their hand-over, failures and supersedes.
 #include "ImageLoader.h"
 
+#include "ImageCache.h"
 #include "LoaderTestSupport.h"
 #include "TestHttpServer.h"
 #include "TestSupport.h"
@@ -10,6 +11,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QSet>
@@ -502,6 +504,27 @@ TEST_P(ScriptReplay, RunsNoScriptAndAddsNoHistory) {
 const ReplayCase replayCases[] = {{"Resize", true}, {"History", false}};
 INSTANTIATE_TEST_SUITE_P(Load, ScriptReplay, ::testing::ValuesIn(replayCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Loader, WebPicturesGoThroughTheProcessCache) {
+    TImageCache cache(dir.filePath("Cache"));
+    cache.SetEnabled(true);
+    QElapsedTimer timer;
+    timer.start();
+    while (!cache.Ready() && timer.elapsed() < 30000) // nothing is stored before the first count
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(cache.Ready());
+    WebImageCache = &cache;
+    TestHttpServer server;
+    server.Reply("/p.jpg", EncodeJpeg(ColourPattern(300, 200)), 200, "image/jpeg");
+    window.Load(server.Url("/p.jpg"));
+    window.IsHistory = true; // a history reload fetches the address again: from the cache
+    window.Load(server.Url("/p.jpg"));
+    WebImageCache = nullptr;
+    EXPECT_EQ(server.RequestCount("/p.jpg"), 1);
+    EXPECT_EQ(window.Log->Calls,
+              Concat({FullLoad, {"FadeIn"}, HandOver, {"SetIsResize", "FadeOut"}, NothingHandedOver}));
+    EXPECT_EQ(window.Picture.size(), QSize(500, 333));
+}
 
 TEST_F(Loader, ResizeOfAScriptsLocalPictureAppendsTheDateAgain) {
     const QString picture = Jpeg("local.jpg", 300, 200);
