@@ -122,20 +122,14 @@ TVariant Copy(TBuiltinCall& c) {
     return s.mid(index, count);
 }
 
-qint64 Find(TBuiltinCall& c, qint64 offset) {
+// Pos and PosEx: where sub first stands in s from offset on, 1-based; 0 when nowhere.
+TVariant Pos(TBuiltinCall& c) {
     const QString& sub = c.Str(0);
     const QString& s = c.Str(1);
+    const qint64 offset = c.Count > 2 ? c.Int(2) : 1;
     if (sub.isEmpty() || offset < 1 || offset > s.size())
-        return 0;
-    return s.indexOf(sub, offset - 1, Qt::CaseSensitive) + 1;
-}
-
-TVariant Pos(TBuiltinCall& c) {
-    return Find(c, c.Count > 2 ? c.Int(2) : 1);
-}
-
-TVariant PosEx(TBuiltinCall& c) {
-    return Find(c, c.Count > 2 ? c.Int(2) : 1);
+        return qint64(0);
+    return qint64(s.indexOf(sub, offset - 1, Qt::CaseSensitive) + 1);
 }
 
 QString& StringVar(TBuiltinCall& c, int i) {
@@ -464,10 +458,6 @@ TVariant StringOfChar(TBuiltinCall& c) {
     return QString(count, ch[0]);
 }
 
-TVariant UpCase(TBuiltinCall& c) {
-    return AsciiCase(c.Str(0), true);
-}
-
 TVariant VarToStr(TBuiltinCall& c) {
     return c.Arg(0).IsNull() ? QString() : c.Arg(0).ToText();
 }
@@ -488,7 +478,7 @@ const TBuiltin Builtins[] = {
     {"Length", 1, 1, 0, Length},
     {"Copy", 2, 3, 0, Copy},
     {"Pos", 2, 3, 0, Pos},
-    {"PosEx", 2, 3, 0, PosEx},
+    {"PosEx", 2, 3, 0, Pos},
     {"Delete", 3, 3, 1, Delete},
     {"Insert", 3, 3, 2, Insert},
     {"Trim", 1, 1, 0, Trim},
@@ -535,7 +525,7 @@ const TBuiltin Builtins[] = {
     {"CompareText", 2, 2, 0, CompareText},
     {"CompareStr", 2, 2, 0, CompareStr},
     {"StringOfChar", 2, 2, 0, StringOfChar},
-    {"UpCase", 1, 1, 0, UpCase},
+    {"UpCase", 1, 1, 0, UpperCase},
     {"VarToStr", 1, 1, 0, VarToStr},
     {"VarIsNull", 1, 1, 0, VarIsNull},
     {"VarIsEmpty", 1, 1, 0, VarIsEmpty},

@@ -2,8 +2,10 @@
 #include "Builtins.h"
 
 #include <QDate>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 namespace script {
@@ -202,9 +204,16 @@ QString FormatDateTimeText(const QString& format, double dateTime) {
 
     QString out;
     bool lastWasHour = false;
-    bool hasAmPm = fmt.contains(QLatin1String("am/pm"), Qt::CaseInsensitive) ||
-                   fmt.contains(QLatin1String("a/p"), Qt::CaseInsensitive) ||
-                   fmt.contains(QLatin1String("ampm"), Qt::CaseInsensitive);
+    // A marker of the half day makes the hours run from 1 to 12.
+    static const struct {
+        const char* Marker;
+        const char* Am;
+        const char* Pm;
+    } halfDays[] = {{"am/pm", "am", "pm"}, {"a/p", "a", "p"}, {"ampm", "AM", "PM"}};
+    const bool hasAmPm = std::any_of(std::begin(halfDays), std::end(halfDays), [&](const auto& h) {
+        return fmt.contains(QLatin1String(h.Marker), Qt::CaseInsensitive);
+    });
+    const int shownHour = !hasAmPm ? hour : hour % 12 == 0 ? 12 : hour % 12;
     auto two = [](int v) {
         return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
     };
@@ -226,51 +235,39 @@ QString FormatDateTimeText(const QString& format, double dateTime) {
                 i = std::min(j + 1, len);
                 continue;
             }
-            if (f.mid(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0) {
-                out += hour < 12 ? QStringLiteral("am") : QStringLiteral("pm");
-                i += 5;
+            const auto halfDay = std::find_if(std::begin(halfDays), std::end(halfDays), [&](const auto& h) {
+                return QStringView(f).mid(i).startsWith(QLatin1String(h.Marker), Qt::CaseInsensitive);
+            });
+            if (halfDay != std::end(halfDays)) {
+                out += QLatin1String(hour < 12 ? halfDay->Am : halfDay->Pm);
+                i += static_cast<int>(std::strlen(halfDay->Marker));
                 continue;
             }
-            if (f.mid(i, 3).compare(QLatin1String("a/p"), Qt::CaseInsensitive) == 0) {
-                out += hour < 12 ? QStringLiteral("a") : QStringLiteral("p");
-                i += 3;
-                continue;
-            }
-            if (f.mid(i, 4).compare(QLatin1String("ampm"), Qt::CaseInsensitive) == 0) {
-                out += hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
-                i += 4;
-                continue;
-            }
-            const int h12 = hour % 12 == 0 ? 12 : hour % 12;
-            const int shownHour = hasAmPm ? h12 : hour;
+            // One letter writes the number as it is, two or more pad it to two digits.
+            auto digits = [&](int v) {
+                return run == 1 ? QString::number(v) : two(v);
+            };
             switch (lower.unicode()) {
             case 'y':
                 out += run <= 2 ? two(date.year() % 100) : QString::number(date.year());
                 lastWasHour = false;
                 break;
             case 'm':
-                if (lastWasHour && run <= 2) {
-                    out += run == 1 ? QString::number(minute) : two(minute);
-                } else if (run == 1) {
-                    out += QString::number(date.month());
-                } else if (run == 2) {
-                    out += two(date.month());
-                } else if (run == 3) {
-                    out += QLatin1String(ShortMonthNames[date.month() - 1]);
-                } else {
-                    out += QLatin1String(LongMonthNames[date.month() - 1]);
-                }
+                if (lastWasHour && run <= 2)
+                    out += digits(minute);
+                else if (run <= 2)
+                    out += digits(date.month());
+                else
+                    out += QLatin1String(run == 3 ? ShortMonthNames[date.month() - 1]
+                                                  : LongMonthNames[date.month() - 1]);
                 lastWasHour = false;
                 break;
             case 'd':
-                if (run == 1)
-                    out += QString::number(date.day());
-                else if (run == 2)
-                    out += two(date.day());
-                else if (run == 3)
-                    out += QLatin1String(ShortDayNames[date.dayOfWeek() % 7]);
-                else if (run == 4)
-                    out += QLatin1String(LongDayNames[date.dayOfWeek() % 7]);
+                if (run <= 2)
+                    out += digits(date.day());
+                else if (run <= 4)
+                    out += QLatin1String(run == 3 ? ShortDayNames[date.dayOfWeek() % 7]
+                                                  : LongDayNames[date.dayOfWeek() % 7]);
                 else if (run == 5)
                     emitFormat(QStringLiteral("dd/mm/yyyy"));
                 else
@@ -278,15 +275,15 @@ QString FormatDateTimeText(const QString& format, double dateTime) {
                 lastWasHour = false;
                 break;
             case 'h':
-                out += run == 1 ? QString::number(shownHour) : two(shownHour);
+                out += digits(shownHour);
                 lastWasHour = true;
                 break;
             case 'n':
-                out += run == 1 ? QString::number(minute) : two(minute);
+                out += digits(minute);
                 lastWasHour = false;
                 break;
             case 's':
-                out += run == 1 ? QString::number(second) : two(second);
+                out += digits(second);
                 lastWasHour = false;
                 break;
             case 'z':

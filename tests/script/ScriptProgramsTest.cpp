@@ -214,6 +214,10 @@ const TProgramCase Programs[] = {
      "40008.5), "
      "FormatDateTime('dddd mmmm', 40008));",
      "'2009-07-14 10:30:00'|'14/7/09 at 12:00'|'Tuesday July'"},
+    {"format_date_time_short_names_and_half_days", "",
+     "begin Out(FormatDateTime('ddd dd mmm yy h:n:s am/pm', 40008.4375), FormatDateTime('dddd hh:nn a/p', "
+     "40008.9), FormatDateTime('ampm h, c', 40008));",
+     "'Tue 14 Jul 09 10:30:0 am'|'Tuesday 09:36 p'|'AM 12, 14/07/2009'"},
 
     // objects
     {"string_list", "",
