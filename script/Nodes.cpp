@@ -511,25 +511,23 @@ TExprPtr MakeBinary(TBinOp op, TExprPtr l, TExprPtr r, int pos) {
     static const struct {
         TBinOp Op;
         TMaker Make;
-    } makers[] = {
-        {TBinOp::Add, Make<TBinary<TBinOp::Add>>},
-        {TBinOp::Sub, Make<TBinary<TBinOp::Sub>>},
-        {TBinOp::Mul, Make<TBinary<TBinOp::Mul>>},
-        {TBinOp::Divide, Make<TBinary<TBinOp::Divide>>},
-        {TBinOp::IntDiv, Make<TBinary<TBinOp::IntDiv>>},
-        {TBinOp::Mod, Make<TBinary<TBinOp::Mod>>},
-        {TBinOp::And, Make<TLogical<true>>},
-        {TBinOp::Or, Make<TLogical<false>>},
-        {TBinOp::Xor, Make<TBinary<TBinOp::Xor>>},
-        {TBinOp::Shl, Make<TBinary<TBinOp::Shl>>},
-        {TBinOp::Shr, Make<TBinary<TBinOp::Shr>>},
-        {TBinOp::Eq, Make<TBinary<TBinOp::Eq>>},
-        {TBinOp::Ne, Make<TBinary<TBinOp::Ne>>},
-        {TBinOp::Lt, Make<TBinary<TBinOp::Lt>>},
-        {TBinOp::Gt, Make<TBinary<TBinOp::Gt>>},
-        {TBinOp::Le, Make<TBinary<TBinOp::Le>>},
-        {TBinOp::Ge, Make<TBinary<TBinOp::Ge>>},
-    };
+    } makers[] = {{TBinOp::Add, Make<TBinary<TBinOp::Add>>},
+                  {TBinOp::Sub, Make<TBinary<TBinOp::Sub>>},
+                  {TBinOp::Mul, Make<TBinary<TBinOp::Mul>>},
+                  {TBinOp::Divide, Make<TBinary<TBinOp::Divide>>},
+                  {TBinOp::IntDiv, Make<TBinary<TBinOp::IntDiv>>},
+                  {TBinOp::Mod, Make<TBinary<TBinOp::Mod>>},
+                  {TBinOp::And, Make<TLogical<true>>},
+                  {TBinOp::Or, Make<TLogical<false>>},
+                  {TBinOp::Xor, Make<TBinary<TBinOp::Xor>>},
+                  {TBinOp::Shl, Make<TBinary<TBinOp::Shl>>},
+                  {TBinOp::Shr, Make<TBinary<TBinOp::Shr>>},
+                  {TBinOp::Eq, Make<TBinary<TBinOp::Eq>>},
+                  {TBinOp::Ne, Make<TBinary<TBinOp::Ne>>},
+                  {TBinOp::Lt, Make<TBinary<TBinOp::Lt>>},
+                  {TBinOp::Gt, Make<TBinary<TBinOp::Gt>>},
+                  {TBinOp::Le, Make<TBinary<TBinOp::Le>>},
+                  {TBinOp::Ge, Make<TBinary<TBinOp::Ge>>}};
     const int depth = std::max(l->Depth, r->Depth) + 1;
     const auto maker =
         std::find_if(std::begin(makers), std::end(makers), [op](const auto& m) { return m.Op == op; });
