@@ -23,7 +23,9 @@ QStringList RealOpenFiles(const TOpenFilesRequest& request) {
 }
 
 QString RealBrowseFolder(const QString& startDir) {
-    return QFileDialog::getExistingDirectory(nullptr, QString(), startDir,
+    // Without a folder of its own the picker starts at the root of the file system.
+    return QFileDialog::getExistingDirectory(nullptr, QString(),
+                                             startDir.isEmpty() ? QStringLiteral("/") : startDir,
                                              QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
 }
 

@@ -323,9 +323,15 @@ void TForm1::FirstRunWindow() {
     Image1->resize(320, 240);
     MaxSize = 320;
     ID = NewWindowID();
-    NormalizeImage(this, 0);
+    // A section that cannot be written is reported; the window shows all the same.
+    try {
+        NormalizeImage(this, 0);
+    } catch (const std::exception& error) {
+        ShowException(error);
+    }
     move(20, 20);
     show();
+    RefreshShape();
 }
 
 void TForm1::RestoreWindows(const QStringList& sections) {
@@ -339,16 +345,20 @@ void TForm1::RestoreWindow(TForm1* W, const QString& S) {
     WindowList.append(W);
     W->ID = S.left(255);
     W->IsEmpty = true;
-    // A window whose settings cannot all be applied still comes up; the failure is shown once.
-    try {
-        const QString playList = PlayListFileName(W->ID);
-        if (QFileInfo::exists(playList)) {
-            // The age first: a file that cannot be read is not read again until it changes.
-            W->PlayListTime = dosdatetime::FileAge(playList);
+    // A failure is shown and the window still comes up: an unreadable playlist leaves it empty,
+    // a setting that cannot be applied leaves the rest at their defaults.
+    const QString playList = PlayListFileName(W->ID);
+    W->PlayListTime = 0;
+    if (QFileInfo::exists(playList)) {
+        // The age first: a file that cannot be read is not tried again until it changes.
+        W->PlayListTime = dosdatetime::FileAge(playList);
+        try {
             W->PlayList = LoadPlayList(playList);
-        } else {
-            W->PlayListTime = 0;
+        } catch (const std::exception& error) {
+            ShowException(error);
         }
+    }
+    try {
         W->PlayCount = -1;
         W->ImagePath.clear();
 

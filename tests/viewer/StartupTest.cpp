@@ -41,6 +41,16 @@ TEST_F(Startup, AnEmptyListIniAlsoGivesTheFirstRunWindow) {
     EXPECT_EQ(WindowList.first()->pos(), QPoint(20, 20));
 }
 
+TEST_F(Startup, AFirstRunWindowWhoseSectionCannotBeWrittenStillShows) {
+    QDir().mkpath(dataDir + "list.ini"); // a folder where the file should be
+    Start();
+    ASSERT_EQ(WindowList.size(), 1);
+    EXPECT_EQ(messages.size(), 1) << messages.join("\n").toStdString();
+    EXPECT_TRUE(Form1->isVisible());
+    EXPECT_EQ(Form1->pos(), QPoint(20, 20));
+    EXPECT_EQ(Form1->Label1->text(), "Use context menu or drag file to image...");
+}
+
 TEST_F(Startup, DataFoldersAndTheCacheAreMade) {
     Start();
     EXPECT_TRUE(QFileInfo(dataDir + "Lists").isDir());
@@ -197,7 +207,7 @@ TEST_F(Startup, TheFirstPictureIsFittedIntoTheStoredBox) {
 }
 
 TEST_F(Startup, AnUnreadablePlaylistIsReportedAndTheOtherWindowsComeUp) {
-    WriteListIni("[1]\r\n[2]\r\n");
+    WriteListIni("[1]\r\nLeft=30\r\n[2]\r\n");
     QDir().mkpath(dataDir + "Lists/1.lst"); // a folder where the file should be: it cannot be read
     WritePlayListFile("2", {"/nowhere/b.jpg"});
     Start();
@@ -205,6 +215,7 @@ TEST_F(Startup, AnUnreadablePlaylistIsReportedAndTheOtherWindowsComeUp) {
     EXPECT_EQ(messages.size(), 1) << messages.join("\n").toStdString();
     EXPECT_TRUE(WindowList.at(0)->isVisible());
     EXPECT_TRUE(WindowList.at(0)->PlayList.isEmpty());
+    EXPECT_EQ(WindowList.at(0)->pos(), QPoint(30, 0)) << "its settings apply all the same";
     EXPECT_TRUE(WindowList.at(1)->isVisible());
     EXPECT_EQ(WindowList.at(1)->PlayList, QStringList({"/nowhere/b.jpg"}));
 }
