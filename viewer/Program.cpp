@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 TMainForm* MainForm = nullptr;
@@ -100,6 +102,8 @@ int RunGlimmora(int argc, char** argv) {
     // The about box, the properties dialog and the options dialog are created here once they exist.
 
     const int rc = MainForm->Closed() ? 0 : QApplication::exec();
-    // Nothing is written at the end; the windows go with the process.
-    return rc;
+    // Nothing is written at the end: the windows, and loaders still running, end with the process
+    // rather than being taken down one by one under a running download or fade.
+    std::fflush(nullptr);
+    std::_Exit(rc);
 }

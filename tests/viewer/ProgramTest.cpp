@@ -142,17 +142,18 @@ public:
         const QString xvfb = QStandardPaths::findExecutable("Xvfb");
         if (xvfb.isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
             return;
-        int n = 90;
-        while (QFileInfo::exists(QString("/tmp/.X%1-lock").arg(n)) ||
-               QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(n)))
-            ++n;
-        FDisplay = QString(":%1").arg(n);
-        FServer.start(xvfb, {FDisplay, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        // The server picks a free display itself and names it on its output.
+        FServer.start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
         QDeadlineTimer deadline(10000);
-        while (!QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(n)) && !deadline.hasExpired())
-            QThread::msleep(50);
-        if (!QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(n)))
-            FDisplay.clear();
+        QByteArray out;
+        while (!out.contains('\n') && !deadline.hasExpired() && FServer.state() != QProcess::NotRunning) {
+            FServer.waitForReadyRead(100);
+            out += FServer.readAllStandardOutput();
+        }
+        bool ok = false;
+        const int n = out.trimmed().toInt(&ok);
+        if (ok)
+            FDisplay = QString(":%1").arg(n);
     }
     ~XServer() {
         FServer.terminate();
