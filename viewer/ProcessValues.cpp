@@ -57,9 +57,14 @@ QString DataFolderSuffix(const QString& exePath) {
                : QStringLiteral("Korvest/Glimmora/");
 }
 
+bool TakeInstanceLock() {
+    if (!GlimmoraMutex)
+        GlimmoraMutex = std::make_unique<TNamedMutex>(GlimmoraMutexName);
+    return GlimmoraMutex->IsHeld() || GlimmoraMutex->Acquire();
+}
+
 void ProcessSetUp(const QString& exePath) {
-    GlimmoraMutex = std::make_unique<TNamedMutex>(GlimmoraMutexName);
-    GlimmoraMutex->Acquire(); // the result does not matter: the entry has looked already
+    TakeInstanceLock(); // the entry has taken it already; tests set up without the entry
     shell::SetIdlePriority();
 
     UserDataDir = WithoutTrailingSlash(GetUserDataFolder()) + QLatin1Char('/') + DataFolderSuffix(exePath);

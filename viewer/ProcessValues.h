@@ -33,6 +33,9 @@ QString DataFolderSuffix(const QString& exePath);
 // "Lists" and "Cache", the three settings files, the download cache with its settings and the
 // fade speed. exePath decides the data folders' suffix.
 void ProcessSetUp(const QString& exePath);
+// Takes the single-instance lock for the life of the process; false when another instance holds it.
+// Checking and taking in one step leaves no gap for two instances started at the same moment.
+bool TakeInstanceLock();
 // Frees what ProcessSetUp made and forgets the windows (it does not destroy them).
 void ProcessTearDown();
 

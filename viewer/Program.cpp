@@ -3,7 +3,6 @@
 #include "Forms.h"
 #include "MainForm.h"
 #include "MessageSeam.h"
-#include "NamedMutex.h"
 #include "ProcessValues.h"
 #include "Pult.h"
 #include "Unit1.h"
@@ -77,7 +76,7 @@ void InstallRealMessageBoxes() {
 }
 
 int RunGlimmora(int argc, char** argv) {
-    if (TNamedMutex::HeldElsewhere(GlimmoraMutexName)) {
+    if (!TakeInstanceLock()) {
         QApplication app(argc, argv);
         QApplication::setApplicationDisplayName(QStringLiteral("Glimmora"));
         if (CanShowBoxes())
