@@ -5,10 +5,10 @@
 #include "MessageSeam.h"
 #include "ProcessValues.h"
 #include "Pult.h"
+#include "RealMessageBox.h"
 #include "Unit1.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -18,49 +18,6 @@ TPultForm* PultForm = nullptr;
 TForm1* Form1 = nullptr;
 
 namespace {
-
-int RealMessageBox(const TMessageBoxRequest& request) {
-    QMessageBox box;
-    box.setWindowTitle(request.Caption.isEmpty() ? QApplication::applicationDisplayName() : request.Caption);
-    box.setText(request.Text);
-    switch (request.Type) {
-    case mtWarning:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case mtError:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    case mtInformation:
-        box.setIcon(QMessageBox::Information);
-        break;
-    case mtConfirmation:
-        box.setIcon(QMessageBox::Question);
-        break;
-    case mtCustom:
-        break;
-    }
-    static const struct {
-        TMsgDlgBtn button;
-        QMessageBox::StandardButton standard;
-        TModalResult result;
-    } buttons[] = {{mbYes, QMessageBox::Yes, mrYes},
-                   {mbNo, QMessageBox::No, mrNo},
-                   {mbOK, QMessageBox::Ok, mrOk},
-                   {mbCancel, QMessageBox::Cancel, mrCancel},
-                   {mbAbort, QMessageBox::Abort, mrAbort},
-                   {mbRetry, QMessageBox::Retry, mrRetry},
-                   {mbIgnore, QMessageBox::Ignore, mrIgnore}};
-    QMessageBox::StandardButtons shown;
-    for (const auto& b : buttons)
-        if (request.Buttons & b.button)
-            shown |= b.standard;
-    box.setStandardButtons(shown ? shown : QMessageBox::Ok);
-    const int answer = box.exec();
-    for (const auto& b : buttons)
-        if (answer == b.standard)
-            return b.result;
-    return mrCancel;
-}
 
 // Without a display (the offscreen platform) nobody could see or close a box: the seam's own
 // answer, on the standard error output, stands in for it.
@@ -72,7 +29,7 @@ bool CanShowBoxes() {
 } // namespace
 
 void InstallRealMessageBoxes() {
-    SetMessageBoxHandler(RealMessageBox);
+    SetMessageBoxHandler([](const TMessageBoxRequest& request) { return ShowRealMessageBox(request); });
 }
 
 int RunGlimmora(int argc, char** argv) {
