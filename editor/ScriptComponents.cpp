@@ -38,6 +38,54 @@ QString WithLf(const QString& text) {
     return NormalizeLineBreaks(text, LineBreak::Lf);
 }
 
+// A weak reference to what a script object stands for: using it once it is gone is a script error.
+template <class T> class TWeak {
+public:
+    TWeak(T* object, const char* goneMessage) : FObject(object), FGoneMessage(goneMessage) {}
+    T& operator*() const {
+        if (!FObject)
+            throw EScriptError(QString::fromLatin1(FGoneMessage));
+        return *FObject;
+    }
+    T* operator->() const { return &**this; }
+    T* Get() const { return FObject; } // null once it is gone
+
+private:
+    QPointer<T> FObject;
+    const char* FGoneMessage;
+};
+
+// A property scripts read and, unless Set is null, write.
+template <class T> struct TProperty {
+    using Getter = TVariant (*)(T&);
+    using Setter = void (*)(T&, const TVariant&);
+    constexpr TProperty(const char* name, Getter get, Setter set = nullptr)
+        : Name(name), Get(get), Set(set) {}
+    const char* Name;
+    Getter Get;
+    Setter Set;
+};
+
+template <class T, std::size_t N>
+bool GetFrom(const TProperty<T> (&table)[N], T& object, Name name, TVariant& value) {
+    for (const TProperty<T>& property : table)
+        if (Is(name, property.Name)) {
+            value = property.Get(object);
+            return true;
+        }
+    return false;
+}
+
+template <class T, std::size_t N>
+bool SetIn(const TProperty<T> (&table)[N], T& object, Name name, const TVariant& value) {
+    for (const TProperty<T>& property : table)
+        if (property.Set && Is(name, property.Name)) {
+            property.Set(object, value);
+            return true;
+        }
+    return false;
+}
+
 // Where a list of lines lives: a memo or the source editor.
 class TLinesHost {
 public:
@@ -49,35 +97,30 @@ public:
 
 class TMemoLinesHost : public TLinesHost {
 public:
-    explicit TMemoLinesHost(QPlainTextEdit* memo) : FMemo(memo) {}
-    QStringList Lines() const override { return MemoLines(Memo()); }
+    explicit TMemoLinesHost(QPlainTextEdit* memo) : FMemo(memo, "The memo no longer exists") {}
+    QStringList Lines() const override { return MemoLines(*FMemo); }
     void SetLines(const QStringList& lines) override {
         QString text;
         for (const QString& line : lines)
             text += line + QLatin1Char('\n');
-        Memo().setPlainText(text);
+        FMemo->setPlainText(text);
     }
-    void Add(const QString& line) override { MemoAddLine(Memo(), line); }
+    void Add(const QString& line) override { MemoAddLine(*FMemo, line); }
 
 private:
-    QPlainTextEdit& Memo() const {
-        if (!FMemo)
-            throw EScriptError(QStringLiteral("The memo no longer exists"));
-        return *FMemo;
-    }
-    QPointer<QPlainTextEdit> FMemo;
+    TWeak<QPlainTextEdit> FMemo;
 };
 
 class TEditorLinesHost : public TLinesHost {
 public:
-    explicit TEditorLinesHost(TSourceEditor* editor) : FEditor(editor) {}
+    explicit TEditorLinesHost(TSourceEditor* editor) : FEditor(editor, "The editor no longer exists") {}
     QStringList Lines() const override {
-        const QString text = Editor().text();
+        const QString text = FEditor->text();
         return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
     }
-    void SetLines(const QStringList& lines) override { Editor().setText(lines.join(QLatin1Char('\n'))); }
+    void SetLines(const QStringList& lines) override { FEditor->setText(lines.join(QLatin1Char('\n'))); }
     void Add(const QString& line) override {
-        TSourceEditor& editor = Editor();
+        TSourceEditor& editor = *FEditor;
         if (editor.text().isEmpty())
             editor.setText(WithLf(line));
         else
@@ -85,12 +128,7 @@ public:
     }
 
 private:
-    TSourceEditor& Editor() const {
-        if (!FEditor)
-            throw EScriptError(QStringLiteral("The editor no longer exists"));
-        return *FEditor;
-    }
-    QPointer<TSourceEditor> FEditor;
+    TWeak<TSourceEditor> FEditor;
 };
 
 // Lines of a memo or the editor, as a string list: Add, Insert, Delete, Clear, IndexOf, Count, Text,
@@ -187,181 +225,205 @@ private:
 // Any component: its name and class.
 class TComponentObject : public TScriptObject {
 public:
-    explicit TComponentObject(QObject* component) : FComponent(component) {}
+    explicit TComponentObject(QObject* component) : FComponent(component, "The component no longer exists") {}
     QString ClassName() const override {
-        return FComponent ? ScriptClass(FComponent) : QStringLiteral("TComponent");
+        return FComponent.Get() ? ScriptClass(FComponent.Get()) : QStringLiteral("TComponent");
     }
 
     bool GetProperty(Name name, TVariant& value) override {
         if (!Is(name, "Name"))
             return false;
-        value = Component()->objectName();
+        value = FComponent->objectName();
         return true;
     }
 
 protected:
-    QObject* Component() const {
-        if (!FComponent)
-            throw EScriptError(QStringLiteral("The component no longer exists"));
-        return FComponent;
-    }
+    QObject* Component() const { return &*FComponent; }
 
 private:
-    QPointer<QObject> FComponent;
+    TWeak<QObject> FComponent;
 };
 
-// A control: visibility, position, size, focus; the caption and check state of buttons.
+// A control of fixed size keeps it fixed; the layout places the others.
+void SetWidth(QWidget& w, int width) {
+    if (w.minimumWidth() == w.maximumWidth())
+        w.setFixedWidth(width);
+    else
+        w.resize(width, w.height());
+}
+
+void SetHeight(QWidget& w, int height) {
+    if (w.minimumHeight() == w.maximumHeight())
+        w.setFixedHeight(height);
+    else
+        w.resize(w.width(), height);
+}
+
+// A control: visibility, position, size, focus.
 class TControlObject : public TComponentObject {
 public:
     explicit TControlObject(QWidget* control) : TComponentObject(control) {}
 
     bool GetProperty(Name name, TVariant& value) override {
-        QWidget* w = Control();
-        auto* button = qobject_cast<QAbstractButton*>(w);
-        if (Is(name, "Visible"))
-            value = w->isWindow() ? w->isVisible() : !w->isHidden();
-        else if (Is(name, "Enabled"))
-            value = w->isEnabled();
-        else if (Is(name, "Left"))
-            value = w->x();
-        else if (Is(name, "Top"))
-            value = w->y();
-        else if (Is(name, "Width"))
-            value = w->width();
-        else if (Is(name, "Height"))
-            value = w->height();
-        else if (Is(name, "Hint"))
-            value = w->toolTip();
-        else if (Is(name, "Focused"))
-            value = w->hasFocus();
-        else if (button && Is(name, "Caption"))
-            value = button->text();
-        else if (button && button->isCheckable() && Is(name, "Checked"))
-            value = button->isChecked();
-        else
-            return TComponentObject::GetProperty(name, value);
-        return true;
+        return GetFrom(properties, Control(), name, value) || TComponentObject::GetProperty(name, value);
     }
     bool SetProperty(Name name, const TVariant& value) override {
-        QWidget* w = Control();
-        auto* button = qobject_cast<QAbstractButton*>(w);
-        if (Is(name, "Visible"))
-            w->setVisible(value.ToBoolean());
-        else if (Is(name, "Enabled"))
-            w->setEnabled(value.ToBoolean());
-        else if (Is(name, "Left"))
-            w->move(IntArg(value), w->y());
-        else if (Is(name, "Top"))
-            w->move(w->x(), IntArg(value));
-        else if (Is(name, "Width"))
-            SetWidth(w, std::max(0, IntArg(value)));
-        else if (Is(name, "Height"))
-            SetHeight(w, std::max(0, IntArg(value)));
-        else if (Is(name, "Hint"))
-            w->setToolTip(value.ToText());
-        else if (button && Is(name, "Caption"))
-            button->setText(value.ToText());
-        else if (button && button->isCheckable() && Is(name, "Checked"))
-            button->setChecked(value.ToBoolean());
-        else
-            return false;
-        return true;
+        return SetIn(properties, Control(), name, value) || TComponentObject::SetProperty(name, value);
     }
     bool CallMethod(Name name, TVariantSpan args, TVariant& result) override {
-        QWidget* w = Control();
+        QWidget& w = Control();
         if (Is(name, "Show") || Is(name, "Hide") || Is(name, "SetFocus") || Is(name, "Repaint") ||
             Is(name, "Refresh") || Is(name, "Update") || Is(name, "BringToFront")) {
             CheckArgCount(args, 0, 0);
             if (Is(name, "Show"))
-                w->show();
+                w.show();
             else if (Is(name, "Hide"))
-                w->hide();
+                w.hide();
             else if (Is(name, "SetFocus"))
-                w->setFocus();
+                w.setFocus();
             else if (Is(name, "BringToFront"))
-                w->raise();
+                w.raise();
             else
-                w->repaint();
+                w.repaint();
             return true;
         }
         return TComponentObject::CallMethod(name, args, result);
     }
 
 protected:
-    QWidget* Control() const { return static_cast<QWidget*>(Component()); }
+    QWidget& Control() const { return *static_cast<QWidget*>(Component()); }
 
-    // A control of fixed size keeps it fixed; the layout places the others.
-    static void SetWidth(QWidget* w, int width) {
-        if (w->minimumWidth() == w->maximumWidth())
-            w->setFixedWidth(width);
-        else
-            w->resize(width, w->height());
-    }
-    static void SetHeight(QWidget* w, int height) {
-        if (w->minimumHeight() == w->maximumHeight())
-            w->setFixedHeight(height);
-        else
-            w->resize(w->width(), height);
-    }
+private:
+    using Property = TProperty<QWidget>;
+    static constexpr Property properties[] = {
+        Property(
+            "Visible", [](QWidget& w) -> TVariant { return w.isWindow() ? w.isVisible() : !w.isHidden(); },
+            [](QWidget& w, const TVariant& v) { w.setVisible(v.ToBoolean()); }),
+        Property(
+            "Enabled", [](QWidget& w) -> TVariant { return w.isEnabled(); },
+            [](QWidget& w, const TVariant& v) { w.setEnabled(v.ToBoolean()); }),
+        Property(
+            "Left", [](QWidget& w) -> TVariant { return w.x(); },
+            [](QWidget& w, const TVariant& v) { w.move(IntArg(v), w.y()); }),
+        Property(
+            "Top", [](QWidget& w) -> TVariant { return w.y(); },
+            [](QWidget& w, const TVariant& v) { w.move(w.x(), IntArg(v)); }),
+        Property(
+            "Width", [](QWidget& w) -> TVariant { return w.width(); },
+            [](QWidget& w, const TVariant& v) { SetWidth(w, std::max(0, IntArg(v))); }),
+        Property(
+            "Height", [](QWidget& w) -> TVariant { return w.height(); },
+            [](QWidget& w, const TVariant& v) { SetHeight(w, std::max(0, IntArg(v))); }),
+        Property(
+            "Hint", [](QWidget& w) -> TVariant { return w.toolTip(); },
+            [](QWidget& w, const TVariant& v) { w.setToolTip(v.ToText()); }),
+        Property("Focused", [](QWidget& w) -> TVariant { return w.hasFocus(); }),
+    };
 };
 
-// A multi-line text box.
-class TMemoObject : public TControlObject {
+// A button or check box: its caption, and the check state of one that can be checked.
+class TButtonObject : public TControlObject {
 public:
-    explicit TMemoObject(QPlainTextEdit* memo) : TControlObject(memo) {}
+    explicit TButtonObject(QAbstractButton* button) : TControlObject(button) {}
 
     bool GetProperty(Name name, TVariant& value) override {
-        if (Is(name, "Text"))
-            value = WithCrLf(Memo()->toPlainText());
-        else if (Is(name, "Lines"))
-            value = TScriptObjectRef(std::make_shared<TLinesObject>(LinesOf()));
-        else if (Is(name, "ReadOnly"))
-            value = Memo()->isReadOnly();
-        else
-            return TControlObject::GetProperty(name, value);
-        return true;
+        QAbstractButton& b = Button();
+        return GetFrom(buttonProperties, b, name, value) ||
+               (b.isCheckable() && GetFrom(checkableProperties, b, name, value)) ||
+               TControlObject::GetProperty(name, value);
     }
     bool SetProperty(Name name, const TVariant& value) override {
-        if (Is(name, "Text"))
-            Memo()->setPlainText(WithLf(value.ToText()));
-        else if (Is(name, "ReadOnly"))
-            Memo()->setReadOnly(value.ToBoolean());
-        else
-            return TControlObject::SetProperty(name, value);
+        QAbstractButton& b = Button();
+        return SetIn(buttonProperties, b, name, value) ||
+               (b.isCheckable() && SetIn(checkableProperties, b, name, value)) ||
+               TControlObject::SetProperty(name, value);
+    }
+
+private:
+    QAbstractButton& Button() const { return static_cast<QAbstractButton&>(Control()); }
+    using Property = TProperty<QAbstractButton>;
+    static constexpr Property buttonProperties[] = {
+        Property(
+            "Caption", [](QAbstractButton& b) -> TVariant { return b.text(); },
+            [](QAbstractButton& b, const TVariant& v) { b.setText(v.ToText()); }),
+    };
+    static constexpr Property checkableProperties[] = {
+        Property(
+            "Checked", [](QAbstractButton& b) -> TVariant { return b.isChecked(); },
+            [](QAbstractButton& b, const TVariant& v) { b.setChecked(v.ToBoolean()); }),
+    };
+};
+
+// A control that holds lines of text (a memo, the source editor): Lines and Lines[i] as a string
+// list, Clear and SelectAll.
+template <class Box, class LinesHost> class TTextBoxObject : public TControlObject {
+public:
+    explicit TTextBoxObject(Box* box) : TControlObject(box) {}
+
+    bool GetProperty(Name name, TVariant& value) override {
+        if (!Is(name, "Lines"))
+            return TControlObject::GetProperty(name, value);
+        value = TScriptObjectRef(std::make_shared<TLinesObject>(Lines()));
         return true;
     }
     // Memo1.Lines[i], as the engine reads and writes an indexed member.
     bool GetIndexed(Name name, TVariantSpan index, TVariant& value) override {
-        return Is(name, "Lines") && LinesOf().GetIndexed(QString(), index, value);
+        return Is(name, "Lines") && Lines().GetIndexed(QString(), index, value);
     }
     bool SetIndexed(Name name, TVariantSpan index, const TVariant& value) override {
-        return Is(name, "Lines") && LinesOf().SetIndexed(QString(), index, value);
+        return Is(name, "Lines") && Lines().SetIndexed(QString(), index, value);
     }
     bool CallMethod(Name name, TVariantSpan args, TVariant& result) override {
         if (Is(name, "Clear") || Is(name, "SelectAll")) {
             CheckArgCount(args, 0, 0);
             if (Is(name, "Clear"))
-                Memo()->clear();
+                TextBox().clear();
             else
-                Memo()->selectAll();
+                TextBox().selectAll();
             return true;
         }
         return TControlObject::CallMethod(name, args, result);
     }
 
+protected:
+    Box& TextBox() const { return static_cast<Box&>(Control()); }
+
 private:
-    QPlainTextEdit* Memo() const { return static_cast<QPlainTextEdit*>(Control()); }
-    TLinesObject LinesOf() const { return TLinesObject(std::make_unique<TMemoLinesHost>(Memo())); }
+    TLinesObject Lines() const { return TLinesObject(std::make_unique<LinesHost>(&TextBox())); }
+};
+
+// A multi-line text box.
+class TMemoObject : public TTextBoxObject<QPlainTextEdit, TMemoLinesHost> {
+public:
+    using TTextBoxObject::TTextBoxObject;
+
+    bool GetProperty(Name name, TVariant& value) override {
+        return GetFrom(properties, TextBox(), name, value) || TTextBoxObject::GetProperty(name, value);
+    }
+    bool SetProperty(Name name, const TVariant& value) override {
+        return SetIn(properties, TextBox(), name, value) || TTextBoxObject::SetProperty(name, value);
+    }
+
+private:
+    using Property = TProperty<QPlainTextEdit>;
+    static constexpr Property properties[] = {
+        Property(
+            "Text", [](QPlainTextEdit& m) -> TVariant { return WithCrLf(m.toPlainText()); },
+            [](QPlainTextEdit& m, const TVariant& v) { m.setPlainText(WithLf(v.ToText())); }),
+        Property(
+            "ReadOnly", [](QPlainTextEdit& m) -> TVariant { return m.isReadOnly(); },
+            [](QPlainTextEdit& m, const TVariant& v) { m.setReadOnly(v.ToBoolean()); }),
+    };
 };
 
 // The source editor's font; only its colour can be changed.
 class TFontObject : public TScriptObject {
 public:
-    explicit TFontObject(TSourceEditor* editor) : FEditor(editor) {}
+    explicit TFontObject(TSourceEditor* editor) : FEditor(editor, "The editor no longer exists") {}
     QString ClassName() const override { return QStringLiteral("TFont"); }
     bool GetProperty(Name name, TVariant& value) override {
         if (Is(name, "Color"))
-            value = static_cast<qint64>(Editor()->FontColor());
+            value = static_cast<qint64>(FEditor->FontColor());
         else if (Is(name, "Name"))
             value = QStringLiteral("Courier New");
         else if (Is(name, "Size"))
@@ -373,204 +435,155 @@ public:
     bool SetProperty(Name name, const TVariant& value) override {
         if (!Is(name, "Color"))
             return false;
-        Editor()->SetFontColor(static_cast<TColor>(value.ToInteger()));
+        FEditor->SetFontColor(static_cast<TColor>(value.ToInteger()));
         return true;
     }
 
 private:
-    TSourceEditor* Editor() const {
-        if (!FEditor)
-            throw EScriptError(QStringLiteral("The editor no longer exists"));
-        return FEditor;
-    }
-    QPointer<TSourceEditor> FEditor;
+    TWeak<TSourceEditor> FEditor;
 };
 
 // The source editor.
-class TEditorObject : public TControlObject {
+class TEditorObject : public TTextBoxObject<TSourceEditor, TEditorLinesHost> {
 public:
-    explicit TEditorObject(TSourceEditor* editor) : TControlObject(editor) {}
+    using TTextBoxObject::TTextBoxObject;
 
     bool GetProperty(Name name, TVariant& value) override {
-        TSourceEditor* e = Editor();
-        if (Is(name, "Text"))
-            value = WithCrLf(e->text());
-        else if (Is(name, "Lines"))
-            value = TScriptObjectRef(std::make_shared<TLinesObject>(LinesOf()));
-        else if (Is(name, "SelStart"))
-            value = e->SelStart();
-        else if (Is(name, "SelEnd"))
-            value = e->SelEnd();
-        else if (Is(name, "SelText"))
-            value = WithCrLf(e->selectedText());
-        else if (Is(name, "ReadOnly"))
-            value = e->isReadOnly();
-        else if (Is(name, "ActiveLineColor"))
-            value = static_cast<qint64>(e->ActiveLineColor());
-        else if (Is(name, "Font"))
-            value = TScriptObjectRef(std::make_shared<TFontObject>(e));
-        else
-            return TControlObject::GetProperty(name, value);
-        return true;
+        return GetFrom(properties, TextBox(), name, value) || TTextBoxObject::GetProperty(name, value);
     }
     bool SetProperty(Name name, const TVariant& value) override {
-        TSourceEditor* e = Editor();
-        if (Is(name, "Text"))
-            e->setText(WithLf(value.ToText()));
-        else if (Is(name, "SelStart"))
-            e->SetSel(IntArg(value), IntArg(value));
-        else if (Is(name, "SelEnd"))
-            e->SetSel(e->SelStart(), IntArg(value));
-        else if (Is(name, "ReadOnly"))
-            e->setReadOnly(value.ToBoolean());
-        else if (Is(name, "ActiveLineColor"))
-            e->SetActiveLineColor(static_cast<TColor>(value.ToInteger()));
-        else
-            return TControlObject::SetProperty(name, value);
-        return true;
-    }
-    bool GetIndexed(Name name, TVariantSpan index, TVariant& value) override {
-        return Is(name, "Lines") && LinesOf().GetIndexed(QString(), index, value);
-    }
-    bool SetIndexed(Name name, TVariantSpan index, const TVariant& value) override {
-        return Is(name, "Lines") && LinesOf().SetIndexed(QString(), index, value);
-    }
-    bool CallMethod(Name name, TVariantSpan args, TVariant& result) override {
-        if (Is(name, "Clear") || Is(name, "SelectAll")) {
-            CheckArgCount(args, 0, 0);
-            if (Is(name, "Clear"))
-                Editor()->clear();
-            else
-                Editor()->selectAll();
-            return true;
-        }
-        return TControlObject::CallMethod(name, args, result);
+        return SetIn(properties, TextBox(), name, value) || TTextBoxObject::SetProperty(name, value);
     }
 
 private:
-    TSourceEditor* Editor() const { return static_cast<TSourceEditor*>(Control()); }
-    TLinesObject LinesOf() const { return TLinesObject(std::make_unique<TEditorLinesHost>(Editor())); }
+    using Property = TProperty<TSourceEditor>;
+    static constexpr Property properties[] = {
+        Property(
+            "Text", [](TSourceEditor& e) -> TVariant { return WithCrLf(e.text()); },
+            [](TSourceEditor& e, const TVariant& v) { e.setText(WithLf(v.ToText())); }),
+        Property(
+            "SelStart", [](TSourceEditor& e) -> TVariant { return e.SelStart(); },
+            [](TSourceEditor& e, const TVariant& v) { e.SetSel(IntArg(v), IntArg(v)); }),
+        Property(
+            "SelEnd", [](TSourceEditor& e) -> TVariant { return e.SelEnd(); },
+            [](TSourceEditor& e, const TVariant& v) { e.SetSel(e.SelStart(), IntArg(v)); }),
+        Property("SelText", [](TSourceEditor& e) -> TVariant { return WithCrLf(e.selectedText()); }),
+        Property(
+            "ReadOnly", [](TSourceEditor& e) -> TVariant { return e.isReadOnly(); },
+            [](TSourceEditor& e, const TVariant& v) { e.setReadOnly(v.ToBoolean()); }),
+        Property(
+            "ActiveLineColor",
+            [](TSourceEditor& e) -> TVariant { return static_cast<qint64>(e.ActiveLineColor()); },
+            [](TSourceEditor& e, const TVariant& v) {
+                e.SetActiveLineColor(static_cast<TColor>(v.ToInteger()));
+            }),
+        Property(
+            "Font",
+            [](TSourceEditor& e) -> TVariant { return TScriptObjectRef(std::make_shared<TFontObject>(&e)); }),
+    };
 };
 
 // The window: its caption and size, closing, and its components.
 class TFormObject : public TControlObject {
 public:
-    explicit TFormObject(TForm1& form) : TControlObject(&form), FForm(&form) {}
+    explicit TFormObject(TForm1& form) : TControlObject(&form), FForm(&form, "The window no longer exists") {}
 
     bool GetProperty(Name name, TVariant& value) override {
-        TForm1* form = Form();
-        if (Is(name, "Caption"))
-            value = form->windowTitle();
-        else if (Is(name, "ClientWidth"))
-            value = form->width();
-        else if (Is(name, "ClientHeight"))
-            value = form->height();
-        else if (Is(name, "ComponentCount"))
-            value = static_cast<qint64>(form->Components().size());
-        else
-            return TControlObject::GetProperty(name, value);
-        return true;
+        return GetFrom(properties, *FForm, name, value) || TControlObject::GetProperty(name, value);
     }
     bool SetProperty(Name name, const TVariant& value) override {
-        TForm1* form = Form();
-        if (Is(name, "Caption"))
-            form->setWindowTitle(value.ToText());
-        else if (Is(name, "ClientWidth"))
-            form->resize(std::max(0, IntArg(value)), form->height());
-        else if (Is(name, "ClientHeight"))
-            form->resize(form->width(), std::max(0, IntArg(value)));
-        else
-            return TControlObject::SetProperty(name, value);
-        return true;
+        return SetIn(properties, *FForm, name, value) || TControlObject::SetProperty(name, value);
     }
     bool GetIndexed(Name name, TVariantSpan index, TVariant& value) override {
         if (!Is(name, "Components"))
             return false;
         CheckArgCount(index, 1, 1);
-        TForm1* form = Form();
+        TForm1& form = *FForm;
         const qint64 i = index[0].ToInteger();
-        if (i < 0 || i >= form->Components().size())
+        if (i < 0 || i >= form.Components().size())
             throw EScriptError(QStringLiteral("List index out of bounds (%1)").arg(i),
                                QStringLiteral("EListError"));
-        value = form->ScriptObject(form->Components()[i]);
+        value = form.ScriptObject(form.Components()[i]);
         return true;
     }
     bool CallMethod(Name name, TVariantSpan args, TVariant& result) override {
-        TForm1* form = Form();
+        TForm1& form = *FForm;
         if (Is(name, "FindComponent")) {
             CheckArgCount(args, 1, 1);
-            QObject* component = form->FindComponent(args[0].ToText());
-            result = component ? TVariant(form->ScriptObject(component)) : TVariant::Null();
+            QObject* component = form.FindComponent(args[0].ToText());
+            result = component ? TVariant(form.ScriptObject(component)) : TVariant::Null();
             return true;
         }
         if (Is(name, "Close")) {
             CheckArgCount(args, 0, 0);
-            form->close();
+            form.close();
             return true;
         }
         return TControlObject::CallMethod(name, args, result);
     }
 
 private:
-    TForm1* Form() const {
-        if (!FForm)
-            throw EScriptError(QStringLiteral("The window no longer exists"));
-        return FForm;
-    }
-    QPointer<TForm1> FForm;
+    TWeak<TForm1> FForm;
+    using Property = TProperty<TForm1>;
+    static constexpr Property properties[] = {
+        Property(
+            "Caption", [](TForm1& f) -> TVariant { return f.windowTitle(); },
+            [](TForm1& f, const TVariant& v) { f.setWindowTitle(v.ToText()); }),
+        Property(
+            "ClientWidth", [](TForm1& f) -> TVariant { return f.width(); },
+            [](TForm1& f, const TVariant& v) { f.resize(std::max(0, IntArg(v)), f.height()); }),
+        Property(
+            "ClientHeight", [](TForm1& f) -> TVariant { return f.height(); },
+            [](TForm1& f, const TVariant& v) { f.resize(f.width(), std::max(0, IntArg(v))); }),
+        Property("ComponentCount",
+                 [](TForm1& f) -> TVariant { return static_cast<qint64>(f.Components().size()); }),
+    };
 };
 
 // One of the four actions.
 class TActionObject : public TComponentObject {
 public:
-    TActionObject(QAction* action, TForm1& form) : TComponentObject(action), FForm(&form) {}
+    TActionObject(QAction* action, TForm1& form)
+        : TComponentObject(action), FForm(&form, "The window no longer exists") {}
 
     bool GetProperty(Name name, TVariant& value) override {
-        QAction* a = Action();
-        if (Is(name, "Caption"))
-            value = a->text();
-        else if (Is(name, "Enabled"))
-            value = a->isEnabled();
-        else if (Is(name, "Visible"))
-            value = a->isVisible();
-        else if (Is(name, "Hint"))
-            value = a->toolTip();
-        else if (Is(name, "ImageIndex"))
-            value = a->property("imageIndex").toInt();
-        else
-            return TComponentObject::GetProperty(name, value);
-        return true;
+        return GetFrom(properties, Action(), name, value) || TComponentObject::GetProperty(name, value);
     }
     bool SetProperty(Name name, const TVariant& value) override {
-        QAction* a = Action();
-        if (Is(name, "Caption")) {
-            a->setText(value.ToText());
-            a->setIconText(value.ToText());
-        } else if (Is(name, "Enabled"))
-            a->setEnabled(value.ToBoolean());
-        else if (Is(name, "Visible"))
-            a->setVisible(value.ToBoolean());
-        else if (Is(name, "Hint"))
-            a->setToolTip(value.ToText());
-        else
-            return false;
-        return true;
+        return SetIn(properties, Action(), name, value) || TComponentObject::SetProperty(name, value);
     }
     bool CallMethod(Name name, TVariantSpan args, TVariant& result) override {
         if (!Is(name, "Execute"))
             return TComponentObject::CallMethod(name, args, result);
         CheckArgCount(args, 0, 0);
-        QAction* a = Action();
-        if (!FForm)
-            throw EScriptError(QStringLiteral("The window no longer exists"));
-        FForm->ExecuteAction(a);
+        QAction& a = Action();
+        FForm->ExecuteAction(&a);
         result = true;
         return true;
     }
 
 private:
-    QAction* Action() const { return static_cast<QAction*>(Component()); }
-    QPointer<TForm1> FForm;
+    QAction& Action() const { return *static_cast<QAction*>(Component()); }
+    TWeak<TForm1> FForm;
+    using Property = TProperty<QAction>;
+    static constexpr Property properties[] = {
+        Property(
+            "Caption", [](QAction& a) -> TVariant { return a.text(); },
+            [](QAction& a, const TVariant& v) {
+                a.setText(v.ToText());
+                a.setIconText(v.ToText());
+            }),
+        Property(
+            "Enabled", [](QAction& a) -> TVariant { return a.isEnabled(); },
+            [](QAction& a, const TVariant& v) { a.setEnabled(v.ToBoolean()); }),
+        Property(
+            "Visible", [](QAction& a) -> TVariant { return a.isVisible(); },
+            [](QAction& a, const TVariant& v) { a.setVisible(v.ToBoolean()); }),
+        Property(
+            "Hint", [](QAction& a) -> TVariant { return a.toolTip(); },
+            [](QAction& a, const TVariant& v) { a.setToolTip(v.ToText()); }),
+        Property("ImageIndex", [](QAction& a) -> TVariant { return a.property("imageIndex").toInt(); }),
+    };
 };
 
 // An open or save dialog.
@@ -579,57 +592,52 @@ public:
     explicit TDialogObject(TFileDialogComponent* dialog) : TComponentObject(dialog) {}
 
     bool GetProperty(Name name, TVariant& value) override {
-        TFileDialogComponent* d = Dialog();
-        if (Is(name, "Filter"))
-            value = d->Filter;
-        else if (Is(name, "InitialDir"))
-            value = d->InitialDir;
-        else if (Is(name, "FileName"))
-            value = d->FileName;
-        else
-            return TComponentObject::GetProperty(name, value);
-        return true;
+        return GetFrom(properties, Dialog(), name, value) || TComponentObject::GetProperty(name, value);
     }
     bool SetProperty(Name name, const TVariant& value) override {
-        TFileDialogComponent* d = Dialog();
-        if (Is(name, "Filter"))
-            d->Filter = value.ToText();
-        else if (Is(name, "InitialDir"))
-            d->InitialDir = value.ToText();
-        else if (Is(name, "FileName"))
-            d->FileName = value.ToText();
-        else
-            return false;
-        return true;
+        return SetIn(properties, Dialog(), name, value) || TComponentObject::SetProperty(name, value);
     }
     bool CallMethod(Name name, TVariantSpan args, TVariant& result) override {
         if (!Is(name, "Execute"))
             return TComponentObject::CallMethod(name, args, result);
         CheckArgCount(args, 0, 0);
-        TFileDialogComponent* d = Dialog();
-        result = d->Execute(qobject_cast<QWidget*>(d->parent()));
+        TFileDialogComponent& d = Dialog();
+        result = d.Execute(qobject_cast<QWidget*>(d.parent()));
         return true;
     }
 
 private:
-    TFileDialogComponent* Dialog() const { return static_cast<TFileDialogComponent*>(Component()); }
+    TFileDialogComponent& Dialog() const { return *static_cast<TFileDialogComponent*>(Component()); }
+    using Property = TProperty<TFileDialogComponent>;
+    static constexpr Property properties[] = {
+        Property(
+            "Filter", [](TFileDialogComponent& d) -> TVariant { return d.Filter; },
+            [](TFileDialogComponent& d, const TVariant& v) { d.Filter = v.ToText(); }),
+        Property(
+            "InitialDir", [](TFileDialogComponent& d) -> TVariant { return d.InitialDir; },
+            [](TFileDialogComponent& d, const TVariant& v) { d.InitialDir = v.ToText(); }),
+        Property(
+            "FileName", [](TFileDialogComponent& d) -> TVariant { return d.FileName; },
+            [](TFileDialogComponent& d, const TVariant& v) { d.FileName = v.ToText(); }),
+    };
 };
 
 class TImageListObject : public TComponentObject {
 public:
     explicit TImageListObject(TImageListComponent* list) : TComponentObject(list) {}
     bool GetProperty(Name name, TVariant& value) override {
-        auto* list = static_cast<TImageListComponent*>(Component());
-        if (Is(name, "Count"))
-            value = static_cast<qint64>(list->Icons.size());
-        else if (Is(name, "Width"))
-            value = list->Width;
-        else if (Is(name, "Height"))
-            value = list->Height;
-        else
-            return TComponentObject::GetProperty(name, value);
-        return true;
+        auto& list = *static_cast<TImageListComponent*>(Component());
+        return GetFrom(properties, list, name, value) || TComponentObject::GetProperty(name, value);
     }
+
+private:
+    using Property = TProperty<TImageListComponent>;
+    static constexpr Property properties[] = {
+        Property("Count",
+                 [](TImageListComponent& l) -> TVariant { return static_cast<qint64>(l.Icons.size()); }),
+        Property("Width", [](TImageListComponent& l) -> TVariant { return l.Width; }),
+        Property("Height", [](TImageListComponent& l) -> TVariant { return l.Height; }),
+    };
 };
 
 } // namespace
@@ -662,6 +670,8 @@ TScriptObjectRef MakeScriptObject(QObject* component, TForm1& form) {
         return std::make_shared<TEditorObject>(editor);
     if (auto* memo = qobject_cast<QPlainTextEdit*>(component))
         return std::make_shared<TMemoObject>(memo);
+    if (auto* button = qobject_cast<QAbstractButton*>(component))
+        return std::make_shared<TButtonObject>(button);
     if (auto* widget = qobject_cast<QWidget*>(component))
         return std::make_shared<TControlObject>(widget);
     if (auto* action = qobject_cast<QAction*>(component))
