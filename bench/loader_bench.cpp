@@ -8,6 +8,7 @@
 //   bench_loader maxrss PROGRAM ARGS...        runs the program, prints its peak resident size in KiB
 #include "ImageFit.h"
 #include "JpegDecoder.h"
+#include "JpegEncoder.h"
 #include "LoadedPicture.h"
 #include "Resampler.h"
 
@@ -17,60 +18,23 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
-#include <jpeglib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
-// Writes rows from a producer into a JPEG file; libjpeg's default error handler ends the process,
-// which is all a benchmark needs.
-template <typename Producer>
-bool WriteJpeg(const char* fileName, int width, int height, int components, int quality, Producer row) {
-    FILE* out = fopen(fileName, "wb");
+bool WriteFile(const char* fileName, const QByteArray& bytes) {
+    FILE* out = std::fopen(fileName, "wb");
     if (!out)
         return false;
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr err{};
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, out);
-    cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.input_components = components;
-    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> line(static_cast<size_t>(width) * components);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        row(static_cast<int>(cinfo.next_scanline), line.data());
-        JSAMPROW p = line.data();
-        jpeg_write_scanlines(&cinfo, &p, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    return fclose(out) == 0;
+    const bool written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out) == size_t(bytes.size());
+    return std::fclose(out) == 0 && written;
 }
 
 bool WriteImage(const char* fileName, const QImage& image) {
-    const bool grey = image.format() == QImage::Format_Grayscale8;
-    return WriteJpeg(fileName, image.width(), image.height(), grey ? 1 : 3, 90, [&](int y, JSAMPLE* line) {
-        if (grey) {
-            std::memcpy(line, image.constScanLine(y), static_cast<size_t>(image.width()));
-            return;
-        }
-        const auto* px = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            line[3 * x] = static_cast<JSAMPLE>(qRed(px[x]));
-            line[3 * x + 1] = static_cast<JSAMPLE>(qGreen(px[x]));
-            line[3 * x + 2] = static_cast<JSAMPLE>(qBlue(px[x]));
-        }
-    });
+    return WriteFile(fileName, testsupport::ImageToJpeg(image, 90));
 }
 
 uint32_t Hash(int x, int y, uint32_t seed) {
@@ -100,7 +64,7 @@ double ValueNoise(double x, double y, uint32_t seed) {
 // so that smooth areas, edges and fine detail all count in the comparison.
 bool MakePicture(const char* fileName, int width, int height) {
     const double s = width / 1280.0; // feature sizes follow the picture's size
-    return WriteJpeg(fileName, width, height, 3, 90, [&](int y, JSAMPLE* line) {
+    const auto writeRow = [&](int y, unsigned char* line) {
         for (int x = 0; x < width; ++x) {
             const double u = double(x) / width;
             const double v = double(y) / height;
@@ -135,11 +99,13 @@ bool MakePicture(const char* fileName, int width, int height) {
                 b = window ? 60 : 160;
             }
             const double noise = (static_cast<int>(Hash(x, y, 99) & 15) - 7.5) * 0.6;
-            line[3 * x] = static_cast<JSAMPLE>(std::clamp(r + noise, 0.0, 255.0));
-            line[3 * x + 1] = static_cast<JSAMPLE>(std::clamp(g + noise, 0.0, 255.0));
-            line[3 * x + 2] = static_cast<JSAMPLE>(std::clamp(b + noise, 0.0, 255.0));
+            line[3 * x] = static_cast<unsigned char>(std::clamp(r + noise, 0.0, 255.0));
+            line[3 * x + 1] = static_cast<unsigned char>(std::clamp(g + noise, 0.0, 255.0));
+            line[3 * x + 2] = static_cast<unsigned char>(std::clamp(b + noise, 0.0, 255.0));
         }
-    });
+    };
+    return WriteFile(
+        fileName, testsupport::CompressJpeg(width, height, testsupport::JpegColours::Rgb, 90, {}, writeRow));
 }
 
 double Psnr(const QImage& a, const QImage& b) {

@@ -1,53 +1,17 @@
 #include "LoaderTestSupport.h"
 
+#include "JpegEncoder.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 #include <cmath>
-#include <cstdio>
 #include <gtest/gtest.h>
-#include <jpeglib.h>
-#include <stdexcept>
-#include <vector>
 
 namespace loadertest {
 
 namespace {
-
-// Collects libjpeg's output in memory.
-struct MemoryDestination {
-    jpeg_destination_mgr Pub;
-    std::vector<JOCTET> Buffer;
-    QByteArray* Out;
-};
-
-extern "C" void InitDestination(j_compress_ptr cinfo) {
-    auto* d = reinterpret_cast<MemoryDestination*>(cinfo->dest);
-    d->Buffer.resize(65536);
-    d->Pub.next_output_byte = d->Buffer.data();
-    d->Pub.free_in_buffer = d->Buffer.size();
-}
-
-extern "C" boolean EmptyOutputBuffer(j_compress_ptr cinfo) {
-    auto* d = reinterpret_cast<MemoryDestination*>(cinfo->dest);
-    d->Out->append(reinterpret_cast<const char*>(d->Buffer.data()), static_cast<qsizetype>(d->Buffer.size()));
-    d->Pub.next_output_byte = d->Buffer.data();
-    d->Pub.free_in_buffer = d->Buffer.size();
-    return TRUE;
-}
-
-extern "C" void TermDestination(j_compress_ptr cinfo) {
-    auto* d = reinterpret_cast<MemoryDestination*>(cinfo->dest);
-    d->Out->append(reinterpret_cast<const char*>(d->Buffer.data()),
-                   static_cast<qsizetype>(d->Buffer.size() - d->Pub.free_in_buffer));
-}
-
-extern "C" void ThrowOnError(j_common_ptr cinfo) {
-    char message[JMSG_LENGTH_MAX];
-    (*cinfo->err->format_message)(cinfo, message);
-    throw std::runtime_error(message);
-}
 
 // TIFF data of an EXIF block whose first directory holds DateTime alone, little-endian.
 QByteArray ExifBlock(const QByteArray& dateTime) {
@@ -71,51 +35,6 @@ QByteArray ExifBlock(const QByteArray& dateTime) {
     dword(0);              // no next directory
     b.append(text);
     return b;
-}
-
-using RowWriter = std::function<void(int y, JSAMPLE* row)>;
-
-QByteArray Compress(int width, int height, int components, J_COLOR_SPACE in, J_COLOR_SPACE jpegSpace,
-                    int quality, const QByteArray& exifDateTime, const RowWriter& writeRow) {
-    QByteArray out;
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr err{};
-    cinfo.err = jpeg_std_error(&err);
-    err.error_exit = ThrowOnError;
-    MemoryDestination dest{};
-    dest.Out = &out;
-    dest.Pub.init_destination = InitDestination;
-    dest.Pub.empty_output_buffer = EmptyOutputBuffer;
-    dest.Pub.term_destination = TermDestination;
-    jpeg_create_compress(&cinfo);
-    try {
-        cinfo.dest = &dest.Pub;
-        cinfo.image_width = JDIMENSION(width);
-        cinfo.image_height = JDIMENSION(height);
-        cinfo.input_components = components;
-        cinfo.in_color_space = in;
-        jpeg_set_defaults(&cinfo);
-        jpeg_set_colorspace(&cinfo, jpegSpace);
-        jpeg_set_quality(&cinfo, quality, TRUE);
-        jpeg_start_compress(&cinfo, TRUE);
-        if (!exifDateTime.isEmpty()) {
-            const QByteArray exif = ExifBlock(exifDateTime);
-            jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.constData()),
-                              unsigned(exif.size()));
-        }
-        std::vector<JSAMPLE> row(size_t(width) * components);
-        while (cinfo.next_scanline < cinfo.image_height) {
-            writeRow(int(cinfo.next_scanline), row.data());
-            JSAMPROW p = row.data();
-            jpeg_write_scanlines(&cinfo, &p, 1);
-        }
-        jpeg_finish_compress(&cinfo);
-    } catch (...) {
-        jpeg_destroy_compress(&cinfo);
-        throw;
-    }
-    jpeg_destroy_compress(&cinfo);
-    return out;
 }
 
 } // namespace
@@ -142,41 +61,30 @@ QImage GreyPattern(int width, int height) {
     return ColourPattern(width, height).convertToFormat(QImage::Format_Grayscale8);
 }
 
-QByteArray EncodeJpeg(const QImage& source, int quality, const QByteArray& exifDateTime) {
-    if (source.format() == QImage::Format_Grayscale8)
-        return Compress(
-            source.width(), source.height(), 1, JCS_GRAYSCALE, JCS_GRAYSCALE, quality, exifDateTime,
-            [&](int y, JSAMPLE* row) { memcpy(row, source.constScanLine(y), size_t(source.width())); });
-    const QImage image = source.convertToFormat(QImage::Format_RGB32);
-    return Compress(image.width(), image.height(), 3, JCS_RGB, JCS_YCbCr, quality, exifDateTime,
-                    [&](int y, JSAMPLE* row) {
-                        const auto* px = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-                        for (int x = 0; x < image.width(); ++x) {
-                            row[3 * x] = JSAMPLE(qRed(px[x]));
-                            row[3 * x + 1] = JSAMPLE(qGreen(px[x]));
-                            row[3 * x + 2] = JSAMPLE(qBlue(px[x]));
-                        }
-                    });
+QByteArray EncodeJpeg(const QImage& image, int quality, const QByteArray& exifDateTime) {
+    return testsupport::ImageToJpeg(image, quality,
+                                    exifDateTime.isEmpty() ? QByteArray() : ExifBlock(exifDateTime));
 }
 
 QByteArray EncodeCmykJpeg(const QImage& source, bool ycck, bool keyOnly) {
     const QImage image = source.convertToFormat(QImage::Format_RGB32);
-    return Compress(image.width(), image.height(), 4, JCS_CMYK, ycck ? JCS_YCCK : JCS_CMYK, 95, {},
-                    [&](int y, JSAMPLE* row) {
-                        const auto* px = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-                        for (int x = 0; x < image.width(); ++x) {
-                            // Inverted: a stored value is 255 minus the ink.
-                            if (keyOnly) {
-                                row[4 * x] = row[4 * x + 1] = row[4 * x + 2] = 255;
-                                row[4 * x + 3] = JSAMPLE(qRed(px[x]));
-                            } else {
-                                row[4 * x] = JSAMPLE(qRed(px[x]));
-                                row[4 * x + 1] = JSAMPLE(qGreen(px[x]));
-                                row[4 * x + 2] = JSAMPLE(qBlue(px[x]));
-                                row[4 * x + 3] = 255;
-                            }
-                        }
-                    });
+    const auto colours = ycck ? testsupport::JpegColours::CmykAsYcck : testsupport::JpegColours::Cmyk;
+    return testsupport::CompressJpeg(
+        image.width(), image.height(), colours, 95, {}, [&](int y, unsigned char* row) {
+            const auto* px = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                // Inverted: a stored value is 255 minus the ink.
+                if (keyOnly) {
+                    row[4 * x] = row[4 * x + 1] = row[4 * x + 2] = 255;
+                    row[4 * x + 3] = static_cast<unsigned char>(qRed(px[x]));
+                } else {
+                    row[4 * x] = static_cast<unsigned char>(qRed(px[x]));
+                    row[4 * x + 1] = static_cast<unsigned char>(qGreen(px[x]));
+                    row[4 * x + 2] = static_cast<unsigned char>(qBlue(px[x]));
+                    row[4 * x + 3] = 255;
+                }
+            }
+        });
 }
 
 int MaxDifference(const QImage& a, const QImage& b) {
@@ -241,111 +149,19 @@ void TestWindow::Read() const {
         Log->OnUiThread = false;
 }
 
-QString TestWindow::GetImageURL() const {
-    Read();
-    return ImageURL;
-}
-QString TestWindow::GetImageCaption() const {
-    Read();
-    return ImageCaption;
-}
-QString TestWindow::GetImageCommand() const {
-    Read();
-    return ImageCommand;
-}
-bool TestWindow::GetRealSize() const {
-    Read();
-    return RealSize;
-}
-int TestWindow::GetMaxSize() const {
-    Read();
-    return MaxSize;
-}
-bool TestWindow::GetIsResize() const {
-    Read();
-    return IsResize;
-}
-bool TestWindow::GetIsHistory() const {
-    Read();
-    return IsHistory;
-}
-bool TestWindow::GetRandomOrder() const {
-    Read();
-    return RandomOrder;
-}
-int TestWindow::GetPlayCount() const {
-    Read();
-    return PlayCount;
-}
-QStringList& TestWindow::GetDirPlayList() {
-    Read();
-    return DirPlayList;
-}
-
-void TestWindow::SetIsEmpty(bool value) {
-    Note("SetIsEmpty");
-    IsEmpty = value;
-}
-void TestWindow::HideLoading() {
-    Note("HideLoading");
-    LoadingVisible = false;
-}
-void TestWindow::SetImageURL(const QString& value) {
-    Note("SetImageURL");
-    ImageURL = value;
-}
-void TestWindow::SetPicture(const QImage& picture) {
-    Note("SetPicture");
-    Picture = picture;
-}
-void TestWindow::SetImageType(TImageType value) {
-    Note("SetImageType");
-    ImageType = value;
-}
-void TestWindow::SetImageCommand(const QString& value) {
-    Note("SetImageCommand");
-    ImageCommand = value;
-}
-void TestWindow::SetRealWidth(int value) {
-    Note("SetRealWidth");
-    RealWidth = value;
-}
-void TestWindow::SetRealHeight(int value) {
-    Note("SetRealHeight");
-    RealHeight = value;
-}
-void TestWindow::SetImageCaption(const QString& value) {
-    Note("SetImageCaption");
-    ImageCaption = value;
-}
 void TestWindow::NormalizeImage(int IsEffect) {
     Note(IsEffect == 0 ? "NormalizeImage" : "NormalizeImage with effect");
-}
-void TestWindow::SetCurPlayCount(int value) {
-    Note("SetCurPlayCount");
-    CurPlayCount = value;
 }
 void TestWindow::HistoryAdd(const QString& ValURL, const QString& ValItem, const QString& ValCaption,
                             const QString& ValCommand) {
     Note("HistoryAdd");
     History.append({ValURL, ValItem, ValCaption, ValCommand});
 }
-void TestWindow::SetIsResize(bool value) {
-    Note("SetIsResize");
-    IsResize = value;
-}
 void TestWindow::FadeIn() {
     Note("FadeIn");
     const std::function<void()> hook = OnFadeIn; // it may delete the window, and itself with it
     if (hook)
         hook();
-}
-void TestWindow::FadeOut() {
-    Note("FadeOut");
-}
-void TestWindow::SetLoadingText(const QString& text) {
-    Note("SetLoadingText");
-    LoadingText = text;
 }
 void TestWindow::ClearCurLoader(const TImageLoader* loader) {
     Note("ClearCurLoader");

@@ -54,34 +54,37 @@ public:
 
     QObject* WindowObject() override { return this; }
 
-    QString GetImageURL() const override;
-    QString GetImageCaption() const override;
-    QString GetImageCommand() const override;
-    bool GetRealSize() const override;
-    int GetMaxSize() const override;
-    bool GetIsResize() const override;
-    bool GetIsHistory() const override;
-    bool GetRandomOrder() const override;
-    int GetPlayCount() const override;
-    QStringList& GetDirPlayList() override;
+    QString GetImageURL() const override { return Read(ImageURL); }
+    QString GetImageCaption() const override { return Read(ImageCaption); }
+    QString GetImageCommand() const override { return Read(ImageCommand); }
+    bool GetRealSize() const override { return Read(RealSize); }
+    int GetMaxSize() const override { return Read(MaxSize); }
+    bool GetIsResize() const override { return Read(IsResize); }
+    bool GetIsHistory() const override { return Read(IsHistory); }
+    bool GetRandomOrder() const override { return Read(RandomOrder); }
+    int GetPlayCount() const override { return Read(PlayCount); }
+    QStringList& GetDirPlayList() override {
+        Read();
+        return DirPlayList;
+    }
 
-    void SetIsEmpty(bool value) override;
-    void HideLoading() override;
-    void SetImageURL(const QString& value) override;
-    void SetPicture(const QImage& picture) override;
-    void SetImageType(TImageType value) override;
-    void SetImageCommand(const QString& value) override;
-    void SetRealWidth(int value) override;
-    void SetRealHeight(int value) override;
-    void SetImageCaption(const QString& value) override;
+    void SetIsEmpty(bool value) override { Change("SetIsEmpty", IsEmpty, value); }
+    void HideLoading() override { Change("HideLoading", LoadingVisible, false); }
+    void SetImageURL(const QString& value) override { Change("SetImageURL", ImageURL, value); }
+    void SetPicture(const QImage& picture) override { Change("SetPicture", Picture, picture); }
+    void SetImageType(TImageType value) override { Change("SetImageType", ImageType, value); }
+    void SetImageCommand(const QString& value) override { Change("SetImageCommand", ImageCommand, value); }
+    void SetRealWidth(int value) override { Change("SetRealWidth", RealWidth, value); }
+    void SetRealHeight(int value) override { Change("SetRealHeight", RealHeight, value); }
+    void SetImageCaption(const QString& value) override { Change("SetImageCaption", ImageCaption, value); }
     void NormalizeImage(int IsEffect) override;
-    void SetCurPlayCount(int value) override;
+    void SetCurPlayCount(int value) override { Change("SetCurPlayCount", CurPlayCount, value); }
     void HistoryAdd(const QString& ValURL, const QString& ValItem, const QString& ValCaption,
                     const QString& ValCommand) override;
-    void SetIsResize(bool value) override;
+    void SetIsResize(bool value) override { Change("SetIsResize", IsResize, value); }
     void FadeIn() override;
-    void FadeOut() override;
-    void SetLoadingText(const QString& text) override;
+    void FadeOut() override { Note("FadeOut"); }
+    void SetLoadingText(const QString& text) override { Change("SetLoadingText", LoadingText, text); }
     void ClearCurLoader(const TImageLoader* loader) override;
 
     // Starts a loader for the item as the window does (CurLoader recorded before the start) and
@@ -115,8 +118,17 @@ public:
     std::function<void()> OnFadeIn;
 
 private:
+    // A change is noted by name; a read only for the thread it came on.
     void Note(const char* call);
     void Read() const;
+    template <class T> const T& Read(const T& field) const {
+        Read();
+        return field;
+    }
+    template <class T, class V> void Change(const char* call, T& field, const V& value) {
+        Note(call);
+        field = value;
+    }
 };
 
 } // namespace loadertest
