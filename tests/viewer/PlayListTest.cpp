@@ -1,10 +1,10 @@
 #include "PlayList.h"
 
 #include "Exceptions.h"
+#include "FileSizeLimit.h"
 #include "TestSupport.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -77,15 +77,10 @@ TEST_F(PlayListFile, AFileThatCannotBeReadRaises) {
 
 TEST_F(PlayListFile, AFailedWriteRaisesAndKeepsTheOldFile) {
     SavePlayList(Path(), {"old"});
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFileInfo(dir.path()).isWritable()) {
-        QFile::setPermissions(dir.path(),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        GTEST_SKIP() << "this user writes into read-only folders";
+    {
+        FileSizeLimit limit(4); // less than the new list
+        EXPECT_THROW(SavePlayList(Path(), {"new", "list"}), EInOutError);
     }
-    EXPECT_THROW(SavePlayList(Path(), {"new"}), EInOutError);
-    QFile::setPermissions(dir.path(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(LoadPlayList(Path()), QStringList{"old"});
 }
 

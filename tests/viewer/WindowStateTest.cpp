@@ -9,10 +9,31 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
+
+// Puts a socket where a file would be: it has a time like any file, but nobody, root included, can
+// open it.
+void PlaceSocketAt(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(size_t(name.size()), sizeof address.sun_path) << name.constData();
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    const int bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    const int error = errno;
+    close(fd);
+    ASSERT_EQ(bound, 0) << std::strerror(error);
+}
 
 // A window's state over a playlist folder of its own.
 class WindowStateTest : public ::testing::Test {
@@ -121,10 +142,8 @@ TEST_F(WindowStateTest, AMissingFileLeavesThePlaylistAsItIs) {
 }
 
 TEST_F(WindowStateTest, AnUnreadableChangedFileRaises) {
-    WriteFileAt({"x"}, QDateTime::currentDateTime());
-    QFile::setPermissions(state.PlayListFile(), QFileDevice::WriteOwner);
-    if (QFile(state.PlayListFile()).open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "files stay readable for this user";
+    PlaceSocketAt(state.PlayListFile());
+    ASSERT_GT(dosdatetime::FileAge(state.PlayListFile()), state.PlayListTime);
     EXPECT_THROW(state.GetNextPlayItem(false), EInOutError);
 }
 
