@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <functional>
 
 QList<TForm1*> WindowList;
 std::unique_ptr<TIniFile> ConfIni;
@@ -27,6 +28,7 @@ namespace {
 
 std::unique_ptr<TNamedMutex> GlimmoraMutex;
 std::unique_ptr<TImageCache> ImageCache;
+bool ListIniFailureShown = false;
 
 QString WithoutTrailingSlash(QString path) {
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
@@ -47,6 +49,18 @@ bool IdInUse(const QString& id) {
     if (ListIni && ListIni->SectionExists(id))
         return true;
     return !ListsDir.isEmpty() && QFileInfo::exists(PlayListFileName(id));
+}
+
+void WriteListIni(const std::function<void()>& write) {
+    try {
+        write();
+        ListIniFailureShown = false;
+    } catch (const EIniFileException& error) {
+        if (!ListIniFailureShown) {
+            ListIniFailureShown = true;
+            ShowException(error);
+        }
+    }
 }
 
 } // namespace
@@ -99,7 +113,16 @@ void ProcessTearDown() {
     ListsDir.clear();
     CacheDir.clear();
     FadeValue = 100;
+    ListIniFailureShown = false;
     GlimmoraMutex.reset();
+}
+
+void WriteWindowSetting(const QString& id, const QString& key, int value) {
+    WriteListIni([&] { ListIni->WriteInteger(id, key, value); });
+}
+
+void WriteWindowSetting(const QString& id, const QString& key, bool value) {
+    WriteListIni([&] { ListIni->WriteBool(id, key, value); });
 }
 
 QString PlayListFileName(const QString& id) {

@@ -39,6 +39,12 @@ bool TakeInstanceLock();
 // Frees what ProcessSetUp made and forgets the windows (it does not destroy them).
 void ProcessTearDown();
 
+// Writes a key of the window's list.ini section. A write that fails is shown in the error box once
+// and not again until a write to list.ini succeeds, so a slideshow on a full disk does not raise a
+// box at every picture; the window goes on with the value it holds and writes it again next time.
+void WriteWindowSetting(const QString& id, const QString& key, int value);
+void WriteWindowSetting(const QString& id, const QString& key, bool value);
+
 // The playlist file of the window with that ID.
 QString PlayListFileName(const QString& id);
 

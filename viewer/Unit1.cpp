@@ -323,12 +323,7 @@ void TForm1::FirstRunWindow() {
     Image1->resize(320, 240);
     MaxSize = 320;
     ID = NewWindowID();
-    // A section that cannot be written is reported; the window shows all the same.
-    try {
-        NormalizeImage(this, 0);
-    } catch (const std::exception& error) {
-        ShowException(error);
-    }
+    NormalizeImage(this, 0);
     move(20, 20);
     show();
     RefreshShape();
@@ -416,7 +411,7 @@ void TForm1::SetOnTop(bool Value) {
         for (TForm1* window : WindowList)
             if (window != this && window->OnTop())
                 window->raise();
-    ListIni->WriteBool(ID, QStringLiteral("StayOnTop"), FOnTop);
+    WriteWindowSetting(ID, QStringLiteral("StayOnTop"), FOnTop);
 }
 
 void TForm1::SetFrameWidth(int Value) {

@@ -1,5 +1,4 @@
 #include "Fitting.h"
-#include "IniFile.h"
 #include "PathParts.h"
 #include "ProcessValues.h"
 #include "Resampler.h"
@@ -44,8 +43,8 @@ void TForm1::NormalizeImage(TForm1* f, int IsEffect) {
     // The frame tiles are laid out here once picture frames exist; the plain frame needs nothing.
     // The play panel follows its window here once the panel exists.
 
-    ListIni->WriteInteger(f->ID, QStringLiteral("ImageWidth"), f->Image1->width());
-    ListIni->WriteInteger(f->ID, QStringLiteral("ImageHeight"), f->Image1->height());
+    WriteWindowSetting(f->ID, QStringLiteral("ImageWidth"), f->Image1->width());
+    WriteWindowSetting(f->ID, QStringLiteral("ImageHeight"), f->Image1->height());
     f->RefreshShape();
 }
 

@@ -83,7 +83,7 @@ void TForm1::aPreviousExecute() {
 void TForm1::aRandomOrderExecute() {
     RandomOrder = !RandomOrder;
     aRandomOrder->setChecked(RandomOrder);
-    ListIni->WriteBool(ID, QStringLiteral("RandomOrder"), RandomOrder);
+    WriteWindowSetting(ID, QStringLiteral("RandomOrder"), RandomOrder);
 }
 
 void TForm1::aRealSizeExecute() {
@@ -93,7 +93,7 @@ void TForm1::aRealSizeExecute() {
     IsResize = true;
     if (RealSize && !IsEmpty)
         StartLoader(GetCurPlayItem());
-    ListIni->WriteBool(ID, QStringLiteral("RealSize"), RealSize);
+    WriteWindowSetting(ID, QStringLiteral("RealSize"), RealSize);
 }
 
 void TForm1::SetImageAndScriptSource(int filterIndex, const QString& initialDir) {

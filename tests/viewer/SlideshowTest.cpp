@@ -348,6 +348,41 @@ TEST_F(Slideshow, AFailedPlaylistWriteIsReportedAndTheListKeepsTheChange) {
     EXPECT_EQ(Shown(), Picture("b.bmp"));
 }
 
+TEST_F(Slideshow, AListIniThatCannotBeWrittenIsReportedOnceAndThePicturesGoOn) {
+    StartWith({Picture("a.bmp"), Picture("b.bmp"), Picture("c.bmp")},
+              "ImageWidth=200\r\nImageHeight=200\r\n");
+    // A folder where list.ini should be: every write fails, as on a full disk, and for root too.
+    const QString list = dataDir + "list.ini";
+    ASSERT_TRUE(QFile::remove(list));
+    ASSERT_TRUE(QDir().mkpath(list + "/held"));
+    for (const char* name : {"b.bmp", "c.bmp"}) {
+        Step();
+        EXPECT_EQ(Shown(), Picture(name));
+        EXPECT_EQ(w->Image1->size(), w->Image1->Picture().size());
+        EXPECT_EQ(w->Image1->height(), 200);
+        EXPECT_NE(w->lLoading->text().toStdString(), "Loading failed.");
+        EXPECT_EQ(w->AlphaBlendValue(), 255) << "the window fades back in after the hand-over";
+    }
+    EXPECT_EQ(w->CurPlayCount, 2);
+    EXPECT_EQ(w->HistoryList.Count(), 3);
+    w->aRandomOrder->trigger();
+    EXPECT_TRUE(w->RandomOrder) << "the window keeps what it could not store";
+    w->aRandomOrder->trigger();
+    EXPECT_EQ(messages.size(), 1) << messages.join("\n").toStdString();
+
+    // Writable again: the next fit is stored, and a new failure after it is shown again.
+    ASSERT_TRUE(QDir(list).removeRecursively());
+    Step();
+    EXPECT_EQ(Shown(), Picture("a.bmp"));
+    EXPECT_EQ(TIniFile(list).ReadInteger("1", "ImageWidth", 0), 100);
+    EXPECT_EQ(messages.size(), 1);
+    ASSERT_TRUE(QFile::remove(list));
+    ASSERT_TRUE(QDir().mkpath(list + "/held"));
+    Step();
+    EXPECT_EQ(Shown(), Picture("b.bmp"));
+    EXPECT_EQ(messages.size(), 2);
+}
+
 TEST_F(Slideshow, RealSizeOnReloadsTheItemUnfittedWithoutAHistoryEntry) {
     StartWith({Picture("b.bmp")}, "ImageWidth=100\r\nImageHeight=100\r\n");
     EXPECT_EQ(w->Image1->size(), QSize(60, 100));
