@@ -21,11 +21,15 @@ void ExpectNewest(const TPicsHistory& history, int index, int n) {
     EXPECT_EQ(history.Command.at(index), "m" + s);
 }
 
-void ExpectSameLengths(const TPicsHistory& history) {
+// The history holds the numbered entries from newest down to oldest, in all five lists alike.
+void ExpectEntries(const TPicsHistory& history, int newest, int oldest) {
+    ASSERT_EQ(history.Count(), newest - oldest + 1);
     EXPECT_EQ(history.Item.size(), history.URL.size());
     EXPECT_EQ(history.TimeStr.size(), history.URL.size());
     EXPECT_EQ(history.Caption.size(), history.URL.size());
     EXPECT_EQ(history.Command.size(), history.URL.size());
+    for (int n = newest; n >= oldest; --n)
+        ExpectNewest(history, newest - n, n);
 }
 
 TEST(PicsHistory, StartsEmptyWithRoomForAHundred) {
@@ -38,19 +42,13 @@ TEST(PicsHistory, StartsEmptyWithRoomForAHundred) {
 TEST(PicsHistory, NewestEntryComesFirstInAllFiveLists) {
     TPicsHistory history;
     AddNumbered(history, 1, 3);
-    ASSERT_EQ(history.Count(), 3);
-    ExpectSameLengths(history);
-    ExpectNewest(history, 0, 3);
-    ExpectNewest(history, 2, 1);
+    ExpectEntries(history, 3, 1);
 }
 
 TEST(PicsHistory, TheHundredAndFirstEntryPushesTheOldestOut) {
     TPicsHistory history;
     AddNumbered(history, 1, 101);
-    EXPECT_EQ(history.Count(), 100);
-    ExpectSameLengths(history);
-    ExpectNewest(history, 0, 101);
-    ExpectNewest(history, 99, 2);
+    ExpectEntries(history, 101, 2);
     EXPECT_FALSE(history.URL.contains("u1"));
 }
 
@@ -58,10 +56,7 @@ TEST(PicsHistory, LoweringMaxDropsTheOldestAtOnce) {
     TPicsHistory history;
     AddNumbered(history, 1, 50);
     history.SetMax(10);
-    EXPECT_EQ(history.Count(), 10);
-    ExpectSameLengths(history);
-    ExpectNewest(history, 0, 50);
-    ExpectNewest(history, 9, 41);
+    ExpectEntries(history, 50, 41);
 }
 
 TEST(PicsHistory, AddLeavesThePositionAlone) {
@@ -79,10 +74,7 @@ TEST(PicsHistory, DeleteRemovesOneEntryEverywhereAndIgnoresIndexesPastTheEnd) {
     history.Delete(-1);
     EXPECT_EQ(history.Count(), 3);
     history.Delete(0);
-    ASSERT_EQ(history.Count(), 2);
-    ExpectSameLengths(history);
-    ExpectNewest(history, 0, 2);
-    ExpectNewest(history, 1, 1);
+    ExpectEntries(history, 2, 1);
 }
 
 TEST(PicsHistory, CurListItemReadsTheEntryAtPosition) {
