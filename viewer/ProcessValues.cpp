@@ -9,9 +9,11 @@
 #include "Unit1.h"
 #include "Useful.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <functional>
 
 QList<TForm1*> WindowList;
@@ -125,8 +127,29 @@ void WriteWindowSetting(const QString& id, const QString& key, bool value) {
     WriteListIni([&] { ListIni->WriteBool(id, key, value); });
 }
 
+namespace {
+
+QString PlayListBaseName(const QString& id) {
+    // IDs the program draws, and other names of plain letters, digits, '-' and '_', name their file
+    // as they stand. Any other section name (a hand-edited "../x", a slash) is percent-encoded, so
+    // it can neither leave ListsDir nor meet another name's file.
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]{1,200}$"));
+    if (plain.match(id).hasMatch())
+        return id;
+    if (id.isEmpty())
+        return QStringLiteral("%"); // no encoded name is a lone '%'
+    const QByteArray encoded = id.toUtf8().toPercentEncoding(QByteArray(), "~.");
+    if (encoded.size() <= 200)
+        return QString::fromLatin1(encoded);
+    // Too long for a file name: a prefix and a digest, behind a "%%" that no shorter form holds.
+    const QByteArray digest = QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return QString::fromLatin1(encoded.left(150) + "%%" + digest);
+}
+
+} // namespace
+
 QString PlayListFileName(const QString& id) {
-    return ListsDir + QLatin1Char('/') + id + QStringLiteral(".lst");
+    return ListsDir + QLatin1Char('/') + PlayListBaseName(id) + QStringLiteral(".lst");
 }
 
 QString NewWindowID() {

@@ -45,7 +45,8 @@ void ProcessTearDown();
 void WriteWindowSetting(const QString& id, const QString& key, int value);
 void WriteWindowSetting(const QString& id, const QString& key, bool value);
 
-// The playlist file of the window with that ID.
+// The playlist file of the window with that ID, always in ListsDir: "<ID>.lst" for the IDs the
+// program draws; a section name that is not a plain name is percent-encoded into the file name.
 QString PlayListFileName(const QString& id);
 
 // A new window ID: the decimal text of a random number 0..99999 that no window in WindowList

@@ -108,6 +108,61 @@ TEST_F(ProcessSetUpTest, NewIDsAreDecimalNumbersBelowAHundredThousand) {
     }
 }
 
+struct ListNameCase {
+    const char* name;
+    QString id;
+    QString file; // the file name in ListsDir
+};
+
+void PrintTo(const ListNameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const ListNameCase listNameCases[] = {
+    {"drawn ID", "12345", "12345.lst"},
+    {"drawn ID 0", "0", "0.lst"},
+    {"plain name", "Holiday_2-b", "Holiday_2-b.lst"},
+    {"parent folders", "../../x", "%2E%2E%2F%2E%2E%2Fx.lst"},
+    {"parent folder alone", "..", "%2E%2E.lst"},
+    {"this folder", ".", "%2E.lst"},
+    {"absolute path", "/etc/passwd", "%2Fetc%2Fpasswd.lst"},
+    {"backslash", "a\\b", "a%5Cb.lst"},
+    {"percent sign", "%41", "%2541.lst"},
+    {"spaces and tilde", " a ~", "%20a%20%7E.lst"},
+    {"accented letters", QString::fromUtf8("\xc3\xa9t\xc3\xa9"), "%C3%A9t%C3%A9.lst"},
+    {"empty", "", "%.lst"},
+};
+
+class PlayListNames : public ::testing::TestWithParam<ListNameCase> {
+protected:
+    void SetUp() override { ListsDir = dir.path() + "/Lists"; }
+    void TearDown() override { ListsDir.clear(); }
+    QTemporaryDir dir;
+};
+
+TEST_P(PlayListNames, EverySectionNameGivesAFileInListsDir) {
+    const QString path = PlayListFileName(GetParam().id);
+    EXPECT_EQ(path, ListsDir + "/" + GetParam().file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PlayListNames, ::testing::ValuesIn(listNameCases));
+
+TEST_F(PlayListNames, LongNamesStayShortAndApart) {
+    // Names whose encoding is too long for a file name differ only at their ends.
+    const QString a = QString("../").repeated(80) + "a";
+    const QString b = QString("../").repeated(80) + "b";
+    const QString plainLong = QString("x").repeated(255);
+    QStringList seen;
+    for (const QString& id : {a, b, plainLong}) {
+        const QFileInfo file(PlayListFileName(id));
+        ASSERT_EQ(file.absolutePath(), ListsDir);
+        EXPECT_LE(file.fileName().toUtf8().size(), 255);
+        EXPECT_FALSE(seen.contains(file.fileName()));
+        seen << file.fileName();
+        testsupport::WriteBytes(file.filePath(), "x\r\n"); // the system takes the name
+    }
+}
+
 TEST(WindowSettings, ASectionWithoutKeysGivesTheDefaults) {
     QTemporaryDir dir;
     testsupport::WriteBytes(dir.path() + "/list.ini", "[123]\r\n");

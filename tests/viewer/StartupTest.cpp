@@ -1,4 +1,5 @@
 #include "DosDateTime.h"
+#include "PlayList.h"
 #include "ViewerFixture.h"
 
 #include <QFileInfo>
@@ -343,6 +344,38 @@ TEST_F(Startup, TheContextMenuInItsOrder) {
                                   "Close all"};
     EXPECT_EQ(MenuLines(Form1->PopupMenu1), expected);
     EXPECT_EQ(MenuLines(Form1->pmDrop), QStringList({"Replace", "Add to list", "New", "-", "Cancel"}));
+}
+
+TEST_F(Startup, SectionNamesThatAreNoIDsNeverNameAFileOutsideTheLists) {
+    // A hand-edited list.ini whose sections point out of the lists folder, beside a drawn ID.
+    const QString outside = qEnvironmentVariable("XDG_DATA_HOME") + "/Korvest/outside.lst";
+    const QString picture = Pictures() + "/a.bmp";
+    WritePicture(picture, 40, 30, Qt::red);
+    testsupport::WriteBytes(outside, picture.toUtf8() + "\r\n");
+    WriteListIni("[../../outside]\r\n[/tmp/x]\r\n[7]\r\n");
+    WritePlayListFile("7", {picture});
+    Start();
+    ASSERT_EQ(WindowList.size(), 3);
+    TForm1* hostile = WindowList.at(0);
+    EXPECT_EQ(hostile->ID, "../../outside");
+    EXPECT_TRUE(WindowList.at(1)->PlayList.isEmpty());
+    EXPECT_EQ(WindowList.at(2)->ID, "7");
+    EXPECT_EQ(WindowList.at(2)->PlayList, QStringList{picture});
+    for (TForm1* w : WindowList)
+        WaitForLoad(w);
+    EXPECT_TRUE(hostile->PlayList.isEmpty()) << "the file outside the lists folder is not read";
+    EXPECT_TRUE(hostile->IsEmpty);
+    EXPECT_FALSE(WindowList.at(2)->IsEmpty);
+
+    // Its playlist is written inside the lists folder, the file outside stays as it was.
+    chosenFiles = {picture};
+    hostile->aAddToList->trigger();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+    EXPECT_EQ(testsupport::ReadBytes(outside), picture.toUtf8() + "\r\n");
+    EXPECT_EQ(QFileInfo(hostile->PlayListFile()).absolutePath(), dataDir + "Lists");
+    EXPECT_EQ(LoadPlayList(hostile->PlayListFile()), QStringList{picture});
+    // Its settings stay in its own section.
+    EXPECT_EQ(TIniFile(dataDir + "list.ini").ReadSections(), QStringList({"../../outside", "/tmp/x", "7"}));
 }
 
 TEST_F(Startup, CloseAllEndsTheProgramWithoutWritingAnything) {
