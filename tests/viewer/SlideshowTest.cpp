@@ -54,6 +54,21 @@ protected:
         return started;
     }
     QString Shown() const { return w->ImageURL; }
+    // Takes the steps and returns what each one showed.
+    QStringList ShownAfterSteps(int steps) {
+        QStringList shown;
+        for (int i = 0; i < steps; ++i) {
+            Step();
+            shown << Shown();
+        }
+        return shown;
+    }
+    QStringList PicturesNamed(std::initializer_list<const char*> names) {
+        QStringList paths;
+        for (const char* name : names)
+            paths << Picture(name);
+        return paths;
+    }
 
     TForm1* w = nullptr;
 };
@@ -65,12 +80,7 @@ TEST_F(Slideshow, PlaysThePlaylistInOrderAndStartsOverAfterTheLast) {
     EXPECT_EQ(w->ImageType, itImage);
     EXPECT_EQ(w->CurPlayCount, 0);
     EXPECT_FALSE(w->lLoading->isVisible());
-    Step();
-    EXPECT_EQ(Shown(), Picture("b.bmp"));
-    Step();
-    EXPECT_EQ(Shown(), Picture("c.bmp"));
-    Step();
-    EXPECT_EQ(Shown(), Picture("a.bmp"));
+    EXPECT_EQ(ShownAfterSteps(3), PicturesNamed({"b.bmp", "c.bmp", "a.bmp"}));
     EXPECT_EQ(w->HistoryList.Count(), 4);
     EXPECT_EQ(w->HistoryList.URL.first(), Picture("a.bmp"));
     EXPECT_TRUE(w->WebTimer->Enabled());
@@ -252,10 +262,7 @@ TEST_F(Slideshow, BackTwiceThenTheStepsReplayTheHistoryThenThePlaylistGoesOn) {
     EXPECT_EQ(w->Label1->text(), w->HistoryList.Caption.at(2)) << "the caption of the entry replayed";
     Previous(); // the oldest entry: nothing more
     EXPECT_EQ(Shown(), Picture("a.bmp"));
-    Step();
-    EXPECT_EQ(Shown(), Picture("b.bmp"));
-    Step();
-    EXPECT_EQ(Shown(), Picture("c.bmp"));
+    EXPECT_EQ(ShownAfterSteps(2), PicturesNamed({"b.bmp", "c.bmp"}));
     EXPECT_EQ(w->HistoryList.Count(), 3) << "replaying adds no entries";
     Step();
     EXPECT_EQ(Shown(), Picture("d.bmp"));
@@ -285,12 +292,7 @@ TEST_F(Slideshow, ToImagesWithThreeFiles) {
     EXPECT_EQ(Shown(), Picture("a.bmp"));
     EXPECT_EQ(testsupport::ReadBytes(dataDir + "Lists/1.lst"), (chosenFiles.join("\r\n") + "\r\n").toUtf8());
     EXPECT_EQ(TIniFile(dataDir + "conf.ini").ReadString("InitFolders", "Images", ""), Pictures() + "/");
-    Step();
-    EXPECT_EQ(Shown(), Picture("b.bmp"));
-    Step();
-    EXPECT_EQ(Shown(), Picture("c.bmp"));
-    Step();
-    EXPECT_EQ(Shown(), Picture("a.bmp"));
+    EXPECT_EQ(ShownAfterSteps(3), PicturesNamed({"b.bmp", "c.bmp", "a.bmp"}));
     // The next picture dialog starts where the last choice was made.
     chosenFiles.clear();
     w->aSetImage->trigger();
