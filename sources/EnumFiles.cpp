@@ -3,11 +3,14 @@
 #include "MessageSeam.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -60,7 +63,7 @@ void TEnumFiles::run() {
         return;
     // Nothing may leave the thread body: an escaping exception would end the process.
     try {
-        GetFiles(Directory, OnFile);
+        GetFiles(Directory, OnFile, [this] { return isInterruptionRequested(); });
     } catch (...) {
         if (OnError) {
             try {
@@ -77,14 +80,44 @@ void TEnumFiles::run() {
     }
 }
 
-int TEnumFiles::GetFiles(const QString& folder, const TGetFileAction& onFile) {
-    const int fd = open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    return ListFolder(fd, folder, onFile);
+namespace {
+
+struct Listed {
+    std::string Name; // short names need no allocation
+    QString Decoded;
+    unsigned char Type;
+};
+
+// Name order, case ignored, then case regarded. Most names are plain ASCII and differ early, so
+// those are compared here without folding whole strings.
+int CompareIgnoringCase(const QString& a, const QString& b) {
+    const QChar* p = a.constData();
+    const QChar* q = b.constData();
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t c = p[i].unicode(), d = q[i].unicode();
+        if (c == d)
+            continue;
+        if (c >= 0x80 || d >= 0x80)
+            return QStringView(a).mid(i).compare(QStringView(b).mid(i), Qt::CaseInsensitive);
+        if (c >= u'A' && c <= u'Z')
+            c += u'a' - u'A';
+        if (d >= u'A' && d <= u'Z')
+            d += u'a' - u'A';
+        if (c != d)
+            return c < d ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
-int TEnumFiles::ListFolder(int folderFd, const QString& folder, const TGetFileAction& onFile) {
+bool NameLess(const Listed& a, const Listed& b) {
+    if (const int c = CompareIgnoringCase(a.Decoded, b.Decoded); c != 0)
+        return c < 0;
+    return a.Decoded < b.Decoded;
+}
+
+int ListFolder(int folderFd, const QString& folder, const TGetFileAction& onFile,
+               const std::function<bool()>& stopped) {
     DIR* dir = fdopendir(folderFd);
     if (!dir) {
         close(folderFd);
@@ -96,19 +129,25 @@ int TEnumFiles::ListFolder(int folderFd, const QString& folder, const TGetFileAc
     bool Continue = true;
     QString entryName;
     try {
-        while (Continue && !isInterruptionRequested()) {
-            const dirent* entry = readdir(dir);
-            if (!entry)
-                break;
-            const char* name = entry->d_name;
-            if (IsDotEntry(name))
+        // The file system lists in an order of its own (hash order on most); files come by name.
+        std::vector<Listed> entries;
+        while (const dirent* entry = readdir(dir)) {
+            if (IsDotEntry(entry->d_name))
                 continue;
-            entryName = QFile::decodeName(name);
+            entries.push_back({std::string(entry->d_name), QFile::decodeName(entry->d_name), entry->d_type});
+        }
+        std::sort(entries.begin(), entries.end(), NameLess);
 
-            if (entry->d_type == DT_DIR) {
+        for (const Listed& listed : entries) {
+            if (!Continue || (stopped && stopped()))
+                break;
+            const char* name = listed.Name.c_str();
+            entryName = listed.Decoded;
+
+            if (listed.Type == DT_DIR) {
                 const int sub = openat(dfd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
                 if (sub >= 0)
-                    count += ListFolder(sub, folder + u'/' + entryName, onFile);
+                    count += ListFolder(sub, folder + u'/' + entryName, onFile, stopped);
                 continue;
             }
 
@@ -126,7 +165,7 @@ int TEnumFiles::ListFolder(int folderFd, const QString& folder, const TGetFileAc
             if (S_ISDIR(st.st_mode)) { // a file system that does not type its entries
                 const int sub = openat(dfd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
                 if (sub >= 0)
-                    count += ListFolder(sub, folder + u'/' + entryName, onFile);
+                    count += ListFolder(sub, folder + u'/' + entryName, onFile, stopped);
                 continue;
             }
 
@@ -138,4 +177,14 @@ int TEnumFiles::ListFolder(int folderFd, const QString& folder, const TGetFileAc
         ShowMessage(QStringLiteral("Error in getfiles with ") + folder + u'/' + entryName);
     }
     return count;
+}
+
+} // namespace
+
+int TEnumFiles::GetFiles(const QString& folder, const TGetFileAction& onFile,
+                         const std::function<bool()>& stopped) {
+    const int fd = open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    return ListFolder(fd, folder, onFile, stopped);
 }

@@ -41,18 +41,17 @@ public:
     TErrorAction OnError; // called, before OnFinal, when the walk fails as a whole
 
     // Walks one folder and, through itself, its sub-folders; returns the number of files reported
-    // there. A folder that cannot be listed yields nothing. An exception while a folder is listed
-    // (a callback's included) ends that folder's listing and is reported in a message box naming
-    // the entry; the enclosing folders go on. Symbolic links to folders are not followed, so a
-    // link back up the tree cannot make the walk endless. Stops early once interruption is
-    // requested.
-    int GetFiles(const QString& folder, const TGetFileAction& onFile);
+    // there. The entries of each folder come in name order (case ignored, then case regarded). A
+    // folder that cannot be listed yields nothing; an entry gone before it is reported is skipped.
+    // An exception while a folder is listed (a callback's included) ends that folder's listing and
+    // is reported in a message box naming the entry; the enclosing folders go on. Symbolic links
+    // to folders are not followed, so a link back up the tree cannot make the walk endless. Stops
+    // early once stopped (when given) returns true. Needs no thread: any caller may walk.
+    static int GetFiles(const QString& folder, const TGetFileAction& onFile,
+                        const std::function<bool()>& stopped = {});
 
 protected:
     void run() override; // Execute
-
-private:
-    int ListFolder(int folderFd, const QString& folder, const TGetFileAction& onFile);
 };
 
 // The DOS date-time (local time) of a moment given in seconds since the epoch; -1 outside the

@@ -12,8 +12,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace {
@@ -247,13 +249,27 @@ void TImageCache::AddCountedFile(const QString& FileName, int, const TSearchRec&
     Continue = true;
     if (walk.Tree != FTree)
         return; // it lists a folder now in the trash
+    if (FWriting.contains(FileName))
+        return; // a save's new file, counted under its own name once it is whole
     // The listing has just asked the file system for the size. That still holds unless this cache
     // has written or deleted files since the walk's previous report, which came before this file
     // was listed: then the file may be gone or rewritten, and it is asked again. A link is sized
     // through its target, which may be gone.
     const bool listingHolds = walk.SeenChanges == FChanges && !(fl.Attr & faSymLink);
     walk.SeenChanges = FChanges;
-    const qint64 size = listingHolds ? fl.Size : FileSizeByName(FileName);
+    qint64 size = fl.Size;
+    if (!listingHolds) {
+        try {
+            size = FileSizeByName(FileName);
+        } catch (const EInOutError&) {
+            // Gone since it was listed (a save trimmed it): nothing to count. An entry that is
+            // still there but cannot be sized, a broken link, is reported.
+            struct stat st;
+            if (lstat(QFile::encodeName(FileName).constData(), &st) != 0 && errno == ENOENT)
+                return;
+            throw;
+        }
+    }
     AddEntry(fl.Time, FileName, size);
 }
 
@@ -372,19 +388,33 @@ void TImageCache::SaveFromStream(const QByteArray& Stream, const QString& URL) {
         const QString path = GetCacheFileName(URL);
         QDir().mkpath(QFileInfo(path).path());
 
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return;
-        const bool written = file.write(Stream) == Stream.size() && file.flush();
-        file.close();
-        std::lock_guard guard(FLock);
-        ++FChanges;
-        if (!written) {
-            // A cut-off picture would be served from now on as if it were whole.
-            QFile::remove(path);
-            ForgetFile(path);
-            return;
+        // A new file renamed over the old one: a reader never sees half a picture, and a process
+        // ending mid-write leaves the old file (or none) rather than a cut-off one served for ever.
+        // The walk skips the new file while it is written; one left by a process that ended is
+        // counted and trimmed like any other.
+        QString temporary;
+        {
+            std::lock_guard guard(FLock);
+            ++FChanges;
+            temporary =
+                path + QStringLiteral(".part") + QString::number(QRandomGenerator::global()->generate(), 36);
+            FWriting.insert(temporary);
         }
+        bool written = false;
+        QFile file(temporary);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            written = file.write(Stream) == Stream.size() && file.flush();
+            file.close();
+            written = written && ::rename(QFile::encodeName(temporary).constData(),
+                                          QFile::encodeName(path).constData()) == 0;
+            if (!written)
+                QFile::remove(temporary);
+        }
+        std::lock_guard guard(FLock);
+        FWriting.remove(temporary);
+        ++FChanges;
+        if (!written)
+            return; // the old file, if any, is still whole and keeps its line
         const qint64 size = FileSizeByName(path);
         AddEntry(dosdatetime::FileAge(path), path, size);
         Trim();

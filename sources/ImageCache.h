@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -116,6 +117,7 @@ private:
     quint64 FChanges = 0; // files this cache has written or deleted, counted under the lock
     quint64 FTree = 0;    // the cache folders moved to the trash: a walk of an earlier one is void
     Index FFileList;
+    QSet<QString> FWriting; // the new files of the saves under way
     // One line per file: a file counted again, or saved again, replaces its line and its size.
     // Found by a hash of its key; the key itself decides.
     QMultiHash<quint64, Index::iterator> FByPath;

@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QMap>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
@@ -68,12 +69,16 @@ QStringList Paths(const Walk& walk) {
     return paths;
 }
 
-// Entries of a folder in the order the file system lists them.
+// Entries of a folder in the order the walk reports them: by name, case ignored, then regarded.
 QStringList Listing(const QString& folder) {
     QStringList names;
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (it.hasNext())
         names.append(it.nextFileInfo().fileName());
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
     return names;
 }
 

@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -359,12 +360,16 @@ INSTANTIATE_TEST_SUITE_P(Load, Captions, ::testing::ValuesIn(captionCases),
 
 // ---- folders ----
 
-// The files of a folder in the order the file system lists them.
+// The files of a folder in the order the walk lists them: by name, case ignored, then regarded.
 QStringList ListingOrder(const QString& folder) {
     QStringList files;
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
     while (it.hasNext())
         files.append(it.next());
+    std::sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
     return files;
 }
 
