@@ -1,30 +1,26 @@
 #include "Fitting.h"
 
-#include <algorithm>
-#include <cfenv>
-#include <climits>
-#include <cmath>
+#include "ImageFit.h"
 
-int RoundHalfEven(long double value) {
-    if (!(value == value))
-        return 0;
-    const int saved = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const long double r = std::nearbyintl(value);
-    std::fesetround(saved);
-    if (r >= static_cast<long double>(INT_MAX))
-        return INT_MAX;
-    if (r <= static_cast<long double>(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(r);
+#include <algorithm>
+#include <cstdlib>
+
+int DivideRoundHalfEven(int numerator, int denominator) {
+    int quotient = numerator / denominator;
+    const int twiceRest = 2 * std::abs(numerator % denominator);
+    const int sign = (numerator < 0) != (denominator < 0) ? -1 : 1;
+    const int divisor = std::abs(denominator);
+    if (twiceRest > divisor || (twiceRest == divisor && quotient % 2 != 0))
+        quotient += sign;
+    return quotient;
 }
 
 QSize FitPictureSize(int pw, int ph, int maxSize) {
-    if (pw <= 0 || ph <= 0)
-        return QSize(qMax(pw, 0), qMax(ph, 0));
-    if (pw < ph)
-        return QSize(RoundHalfEven(static_cast<long double>(pw) / ph * maxSize), maxSize);
-    return QSize(maxSize, RoundHalfEven(static_cast<long double>(ph) / pw * maxSize));
+    try {
+        return FitSize(pw, ph, maxSize);
+    } catch (const EImageFitError&) {
+        return QSize(pw, ph);
+    }
 }
 
 TLayout LayoutAroundPicture(const TLayoutInput& in) {
@@ -44,8 +40,8 @@ TLayout LayoutAroundPicture(const TLayoutInput& in) {
 TFadeStep FadeStep(int fadeValue) {
     const int v = std::clamp(fadeValue, 0, 200);
     if (v > 100)
-        return {RoundHalfEven((v - 100) / 20.0L) + 1, 1};
-    return {1, RoundHalfEven((100 - v) / 10.0L) + 1};
+        return {DivideRoundHalfEven(v - 100, 20) + 1, 1};
+    return {1, DivideRoundHalfEven(100 - v, 10) + 1};
 }
 
 void RunFade(TFadeDirection direction, int goal, TFadeStep step, const TFadeHooks& hooks) {

@@ -4,12 +4,11 @@
 #include <QSize>
 #include <functional>
 
-// Nearest integer, a half going to the even neighbour.
-int RoundHalfEven(long double value);
+// numerator / denominator to the nearest integer, a half going to the even neighbour.
+int DivideRoundHalfEven(int numerator, int denominator);
 
-// The size a picture of pw x ph takes in a box whose longer side is maxSize: the longer side
-// becomes maxSize, the other keeps the proportion (quotient first, then the product, rounded half
-// to even). A picture without width or height keeps its size.
+// The size a picture of pw x ph takes in a box whose longer side is maxSize (FitSize); a picture
+// that cannot be fitted (no width or height, a side that would come out 0) keeps its size.
 QSize FitPictureSize(int pw, int ph, int maxSize);
 
 // Where the window's parts go around its picture area.

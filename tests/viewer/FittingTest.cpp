@@ -23,7 +23,8 @@ const FitCase fitCases[] = {
     {"1024x640 into 500", 1024, 640, 500, 500, 312},
     {"640x1024 into 500", 640, 1024, 500, 312, 500},
     {"enlarged", 40, 30, 320, 320, 240},
-    {"very thin rounds to nothing", 2000, 1, 500, 500, 0},
+    {"very thin would round to nothing: keeps its size", 2000, 1, 500, 2000, 1},
+    {"no box keeps its size", 40, 30, 0, 40, 30},
     {"no width keeps its size", 0, 200, 320, 0, 200},
     {"no picture", 0, 0, 320, 0, 0},
 };
@@ -37,12 +38,17 @@ TEST_P(FitPicture, LongerSideTakesTheBox) {
 
 INSTANTIATE_TEST_SUITE_P(Table, FitPicture, ::testing::ValuesIn(fitCases));
 
-TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
-    EXPECT_EQ(RoundHalfEven(0.5L), 0);
-    EXPECT_EQ(RoundHalfEven(1.5L), 2);
-    EXPECT_EQ(RoundHalfEven(2.5L), 2);
-    EXPECT_EQ(RoundHalfEven(-2.5L), -2);
-    EXPECT_EQ(RoundHalfEven(2.51L), 3);
+TEST(DivideRoundHalfEven, HalvesGoToTheEvenNeighbour) {
+    EXPECT_EQ(DivideRoundHalfEven(1, 2), 0);
+    EXPECT_EQ(DivideRoundHalfEven(3, 2), 2);
+    EXPECT_EQ(DivideRoundHalfEven(5, 2), 2);
+    EXPECT_EQ(DivideRoundHalfEven(-5, 2), -2);
+    EXPECT_EQ(DivideRoundHalfEven(-7, 2), -4);
+    EXPECT_EQ(DivideRoundHalfEven(251, 100), 3);
+    EXPECT_EQ(DivideRoundHalfEven(249, 100), 2);
+    EXPECT_EQ(DivideRoundHalfEven(-251, 100), -3);
+    EXPECT_EQ(DivideRoundHalfEven(85, 10), 8);
+    EXPECT_EQ(DivideRoundHalfEven(75, 10), 8);
 }
 
 struct FadeCase {
