@@ -33,10 +33,7 @@ void TImage::SetPicture(const QImage& picture) {
     update();
 }
 
-void TImage::paintEvent(QPaintEvent*) {
-    if (FPicture.isNull())
-        return;
-    QPainter painter(this);
+QRect TImage::PictureRect() const {
     QSize size = FPicture.size();
     if (Stretch) {
         size = Proportional ? size.scaled(this->size(), Qt::KeepAspectRatio) : this->size();
@@ -44,11 +41,19 @@ void TImage::paintEvent(QPaintEvent*) {
     QPoint at(0, 0);
     if (Center)
         at = QPoint((width() - size.width()) / 2, (height() - size.height()) / 2);
-    if (size == FPicture.size()) {
-        painter.drawImage(at, FPicture);
+    return QRect(at, size);
+}
+
+void TImage::paintEvent(QPaintEvent*) {
+    if (FPicture.isNull())
+        return;
+    QPainter painter(this);
+    const QRect at = PictureRect();
+    if (at.size() == FPicture.size()) {
+        painter.drawImage(at.topLeft(), FPicture);
     } else {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRect(at, size), FPicture);
+        painter.drawImage(at, FPicture);
     }
 }
 

@@ -34,6 +34,8 @@ public:
 
     const QImage& Picture() const { return FPicture; }
     void SetPicture(const QImage& picture);
+    // Where the picture is drawn in the control.
+    QRect PictureRect() const;
     bool Stretch = true;
     bool Proportional = true;
     bool Center = true;

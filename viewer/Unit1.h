@@ -4,6 +4,7 @@
 #include "FileDialogs.h"
 #include "PictureWindow.h"
 #include "Timer.h"
+#include "WindowMask.h"
 #include "WindowSettings.h"
 #include "WindowState.h"
 
@@ -148,6 +149,8 @@ public:
     QList<QAction*> Actions() const;
     // The loader running for this window, if any.
     TImageLoader* CurLoader() const;
+    // Pixels the window's shape has looked at so far.
+    qint64 MaskPixelsScanned() const { return FMask.PixelsScanned(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -174,6 +177,7 @@ private:
     int FAlphaBlendValue = 255;
     QPointer<TImageLoader> FCurLoader;
     bool FMaskPending = false;
+    TWindowMask FMask{ColorToQColor(clMaroon).rgb()};
 };
 
 // Shows a failure that reached the top of a handler, as the application's default handler does.

@@ -4,7 +4,6 @@
 #include "Resampler.h"
 #include "Unit1.h"
 
-#include <QBitmap>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThread>
@@ -126,11 +125,9 @@ void TForm1::UpdateMask() {
     if (size().isEmpty())
         return;
     // Everything drawn in the key colour is left out of the window, as a colour-keyed window shows.
-    const QImage surface = grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage keep = surface.createMaskFromColor(ColorToQColor(clMaroon).rgb(), Qt::MaskInColor);
-    const QRegion region(QBitmap::fromImage(keep));
+    QRegion region = FMask.Build(*this);
     if (region.isEmpty())
-        setMask(QRegion(0, 0, 1, 1)); // nothing to show; an empty mask would show everything
-    else
+        region = QRegion(0, 0, 1, 1); // nothing to show; an empty mask would show everything
+    if (region != mask())
         setMask(region);
 }

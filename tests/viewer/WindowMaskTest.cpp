@@ -1,0 +1,140 @@
+#include "WindowMask.h"
+
+#include "ViewerFixture.h"
+
+#include <QPainter>
+
+namespace {
+
+using viewertest::ViewerProcess;
+using viewertest::WaitFor;
+
+const QRgb Key = qRgb(128, 0, 0);
+
+// The window's shape as a colour-keyed window shows it: every pixel of its whole picture that is
+// not the key colour.
+QRegion ShapeFromScreen(TForm1* w) {
+    const QRegion saved = w->mask();
+    w->clearMask();
+    const QImage surface = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    w->setMask(saved);
+    QRegion region;
+    for (int y = 0; y < surface.height(); ++y) {
+        int x = 0;
+        while (x < surface.width()) {
+            if ((surface.pixel(x, y) & RGB_MASK) == (Key & RGB_MASK)) {
+                ++x;
+                continue;
+            }
+            const int left = x;
+            while (x < surface.width() && (surface.pixel(x, y) & RGB_MASK) != (Key & RGB_MASK))
+                ++x;
+            region += QRect(left, y, x - left, 1);
+        }
+    }
+    return region;
+}
+
+// A picture with stripes in the key colour, which the window must leave out.
+void WriteStripedPicture(const QString& path, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QPainter painter(&image);
+    for (int x = 5; x < width; x += 17)
+        painter.fillRect(x, 0, 3, height, QColor(Key));
+    painter.fillRect(0, height / 2, width / 3, 4, QColor(Key));
+    painter.end();
+    ASSERT_TRUE(image.save(path, "BMP"));
+}
+
+struct MaskCase {
+    const char* name;
+    QByteArray keys;  // the window's list.ini keys
+    bool withPicture; // else the window stays empty with its default picture
+    bool loading;     // a status text is shown
+};
+
+void PrintTo(const MaskCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const MaskCase maskCases[] = {
+    {"picture with key-coloured stripes", "ImageWidth=200\r\nImageHeight=200\r\n", true, false},
+    {"status line shown", "ImageWidth=200\r\nImageHeight=200\r\n", true, true},
+    {"frame in the key colour", "FrameColor=128\r\nFrameWidth=12\r\n", true, false},
+    {"caption in the key colour", "CaptionFontColor=128\r\n", true, true},
+    {"real size", "RealSize=1\r\n", true, false},
+    {"empty window stretches its default picture", "ImageWidth=300\r\nImageHeight=90\r\n", false, false},
+    {"caption hidden", "CaptionVisible=0\r\n", true, true},
+};
+
+class WindowShape : public ViewerProcess, public ::testing::WithParamInterface<MaskCase> {};
+
+TEST_P(WindowShape, IsWhatTheWindowDrawsOutsideTheKeyColour) {
+    const QString picture = Pictures() + "/striped.bmp";
+    WriteStripedPicture(picture, 170, 130);
+    WriteListIni("[1]\r\n" + GetParam().keys);
+    WritePlayListFile("1", GetParam().withPicture ? QStringList{picture} : QStringList{});
+    Start();
+    TForm1* w = WindowList.first();
+    WaitForLoad(w);
+    if (GetParam().loading) {
+        w->lLoading->show();
+        w->SetLoadingText("Loading striped.bmp...");
+    }
+    WaitFor([] { return false; }, 50);
+    const QRegion expected = ShapeFromScreen(w);
+    EXPECT_FALSE(expected.isEmpty());
+    EXPECT_TRUE(w->mask().xored(expected).isEmpty())
+        << "shown but not drawn: " << w->mask().subtracted(expected).rectCount()
+        << " rects; drawn but not shown: " << expected.subtracted(w->mask()).rectCount() << " rects";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WindowShape, ::testing::ValuesIn(maskCases));
+
+class WindowShapeCost : public ViewerProcess {};
+
+TEST_F(WindowShapeCost, AStatusTextCostsTheLabelNotThePicture) {
+    const QString picture = Pictures() + "/large.bmp";
+    WriteStripedPicture(picture, 900, 700);
+    WriteListIni("[1]\r\nRealSize=1\r\n");
+    WritePlayListFile("1", {picture});
+    Start();
+    TForm1* w = WindowList.first();
+    WaitForLoad(w);
+    WaitFor([] { return false; }, 50);
+    ASSERT_EQ(w->Image1->size(), QSize(900, 700));
+    const qint64 pictureArea = 900 * 700;
+    EXPECT_GE(w->MaskPixelsScanned(), pictureArea) << "the picture is looked at once";
+
+    const qint64 before = w->MaskPixelsScanned();
+    w->lLoading->show();
+    for (int i = 0; i < 20; ++i) {
+        w->SetLoadingText(QString("Loading %1...").arg(i));
+        WaitFor([] { return false; }, 5);
+    }
+    w->Label1Click(); // the caption changes too
+    WaitFor([] { return false; }, 20);
+    EXPECT_LT(w->MaskPixelsScanned() - before, pictureArea / 10);
+    EXPECT_TRUE(w->mask().xored(ShapeFromScreen(w)).isEmpty());
+}
+
+TEST(PictureMaskLayer, TransparencyAndTheKeyColour) {
+    QImage image(4, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(0, 200, 0, 255)); // opaque green: hides and shows
+    image.setPixel(1, 0, qRgba(128, 0, 0, 255)); // opaque key: hides, shows nothing
+    image.setPixel(2, 0, qRgba(128, 0, 0, 100)); // partly transparent key: leaves what is below
+    image.setPixel(3, 0, qRgba(0, 0, 0, 0));     // transparent: leaves what is below
+    const TMaskLayer layer = PictureMaskLayer(image, Key);
+    EXPECT_EQ(layer.Opaque, QRegion(0, 0, 2, 1));
+    EXPECT_EQ(layer.Shown, QRegion(0, 0, 1, 1));
+
+    QImage plain(3, 2, QImage::Format_RGB32);
+    plain.fill(Key);
+    plain.setPixel(1, 1, qRgb(1, 2, 3));
+    const TMaskLayer solid = PictureMaskLayer(plain, Key);
+    EXPECT_EQ(solid.Opaque, QRegion(0, 0, 3, 2));
+    EXPECT_EQ(solid.Shown, QRegion(1, 1, 1, 1));
+}
+
+} // namespace

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QRegion>
+
+class QWidget;
+
+// What one control adds to the shape of a colour-keyed window, in its own coordinates.
+struct TMaskLayer {
+    QRegion Opaque; // painted fully: whatever lies below is hidden there
+    QRegion Shown;  // painted in a colour other than the key colour
+};
+
+// The layer of a picture drawn at its own size at (0, 0): fully opaque pixels hide what is below,
+// every pixel that is not wholly transparent and not the key colour is shown. A pixel partly
+// transparent in the key colour leaves what is below as it was.
+TMaskLayer PictureMaskLayer(const QImage& picture, QRgb key);
+
+// The shape of a colour-keyed window: the pixels its visible child controls paint in a colour other
+// than the key, found bottom to top, each control hiding what it paints over. A control's layer is
+// kept until what it shows changes (its picture, text, font, colours or size), so a new status text
+// costs the label's pixels, not the picture's; moving a control costs nothing.
+class TWindowMask {
+public:
+    explicit TWindowMask(QRgb key) : FKey(key) {}
+    QRegion Build(const QWidget& window);
+    // Pixels looked at so far, for telling what a change costs.
+    qint64 PixelsScanned() const { return FPixelsScanned; }
+
+private:
+    struct TCached {
+        QString Key;
+        TMaskLayer Layer;
+    };
+    TMaskLayer Layer(const QWidget& control);
+    TMaskLayer Scan(const QImage& image);
+
+    QRgb FKey;
+    QHash<const QWidget*, TCached> FCache;
+    qint64 FPixelsScanned = 0;
+};
