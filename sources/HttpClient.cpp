@@ -1,5 +1,6 @@
 #include "HttpClient.h"
 
+#include <chrono>
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
@@ -12,12 +13,41 @@ void InitCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+thread_local THttpCancelScope* CurrentScope = nullptr;
+
 struct Transfer {
     QByteArray Body;
     qint64 MaxBodySize = 0;
     bool TooLarge = false;
     QByteArray StatusLine; // of the last response seen, redirects included
+
+    bool HasDeadline = false;
+    std::chrono::steady_clock::time_point Deadline;
+    const std::function<bool()>* Cancelled = nullptr;      // the client's own
+    const std::function<bool()>* ScopeCancelled = nullptr; // the thread's
+    bool TimedOut = false;
+    bool WasCancelled = false;
 };
+
+// Called by the transfer about once a second even while no data comes: the place to stop it.
+int CheckProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* transfer = static_cast<Transfer*>(user);
+    try {
+        if ((transfer->Cancelled && *transfer->Cancelled && (*transfer->Cancelled)()) ||
+            (transfer->ScopeCancelled && *transfer->ScopeCancelled && (*transfer->ScopeCancelled)())) {
+            transfer->WasCancelled = true;
+            return 1;
+        }
+    } catch (...) {
+        transfer->WasCancelled = true; // nothing may pass through the transfer's C frames
+        return 1;
+    }
+    if (transfer->HasDeadline && std::chrono::steady_clock::now() >= transfer->Deadline) {
+        transfer->TimedOut = true;
+        return 1;
+    }
+    return 0;
+}
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
@@ -62,6 +92,12 @@ QByteArray TIdHTTP::Get(const QString& URL) {
 
     Transfer transfer;
     transfer.MaxBodySize = MaxBodySize;
+    transfer.Cancelled = &Cancelled;
+    transfer.ScopeCancelled = THttpCancelScope::Current();
+    if (TotalTimeout > 0) {
+        transfer.HasDeadline = true;
+        transfer.Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TotalTimeout);
+    }
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     std::unique_ptr<curl_slist, SlistDeleter> headers;
@@ -107,8 +143,17 @@ QByteArray TIdHTTP::Get(const QString& URL) {
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, ReadHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, CheckProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 
     const CURLcode code = curl_easy_perform(h);
+    if (transfer.WasCancelled)
+        throw EHTTPError(THttpFailure::Cancelled, QStringLiteral("The request was cancelled."));
+    if (transfer.TimedOut)
+        throw EHTTPError(
+            THttpFailure::Timeout,
+            QStringLiteral("The request took longer than %1 seconds.").arg((TotalTimeout + 999) / 1000));
     if (transfer.TooLarge || code == CURLE_FILESIZE_EXCEEDED)
         throw EHTTPError(THttpFailure::TooLarge,
                          QStringLiteral("The response is larger than %1 bytes").arg(MaxBodySize));
@@ -141,4 +186,17 @@ QByteArray TIdHTTP::Get(const QString& URL) {
         throw EIdHTTPProtocolException(int(status), message);
     }
     return std::move(transfer.Body);
+}
+
+THttpCancelScope::THttpCancelScope(std::function<bool()> stop)
+    : FStop(std::move(stop)), FOuter(CurrentScope) {
+    CurrentScope = this;
+}
+
+THttpCancelScope::~THttpCancelScope() {
+    CurrentScope = FOuter;
+}
+
+const std::function<bool()>* THttpCancelScope::Current() {
+    return CurrentScope ? &CurrentScope->FStop : nullptr;
 }

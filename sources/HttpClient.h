@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 // Why a request failed.
 enum class THttpFailure {
@@ -12,7 +13,8 @@ enum class THttpFailure {
     TooManyRedirects, // more redirects in a row than allowed
     TooLarge,         // the response body passed the size bound
     Protocol,         // the server answered with an error status (EIdHTTPProtocolException)
-    Other             // a bad address, an unsupported scheme, a TLS or transfer failure
+    Other,            // a bad address, an unsupported scheme, a TLS or transfer failure
+    Cancelled         // the caller asked the request to stop
 };
 
 // A request that failed; the message is the one a user sees (the client's error text).
@@ -56,8 +58,31 @@ public:
     int ReadTimeout = 30000;
     // A body larger than this ends the request with THttpFailure::TooLarge.
     qint64 MaxBodySize = 64 * 1048576;
+    // Milliseconds for the whole request, redirects included; 0: no limit. A server that trickles
+    // a byte now and then passes the read time-out, not this; it ends with THttpFailure::Timeout.
+    qint64 TotalTimeout = 300000;
+    // Asked now and then (about once a second while no data comes); true ends the request with
+    // THttpFailure::Cancelled. A THttpCancelScope of the calling thread is asked as well.
+    std::function<bool()> Cancelled;
 
     // The body of the address's final answer. Raises EIdHTTPProtocolException for a status outside
     // 200..299 after the redirects, EHTTPError for every other failure.
     QByteArray Get(const QString& URL);
+};
+
+// While it lives, every request made on the creating thread (a script's download included) also
+// ends with THttpFailure::Cancelled once stop returns true. Scopes nest; the innermost is asked.
+class THttpCancelScope {
+public:
+    explicit THttpCancelScope(std::function<bool()> stop);
+    ~THttpCancelScope();
+    THttpCancelScope(const THttpCancelScope&) = delete;
+    THttpCancelScope& operator=(const THttpCancelScope&) = delete;
+
+    // The innermost scope's test on this thread; empty outside any scope.
+    static const std::function<bool()>* Current();
+
+private:
+    std::function<bool()> FStop;
+    THttpCancelScope* FOuter;
 };

@@ -2,6 +2,7 @@
 
 #include "EnumFiles.h"
 #include "Exif.h"
+#include "HttpClient.h"
 #include "JvInterpreter.h"
 #include "MessageSeam.h"
 #include "PathParts.h"
@@ -13,7 +14,12 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRandomGenerator>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
+#include <stop_token>
+#include <thread>
 
 TImageCache* WebImageCache = nullptr;
 
@@ -68,6 +74,11 @@ TImageLoader::TImageLoader(QObject* parent) : QThread(parent) {}
 void TImageLoader::SetSourceForm(TPictureWindow* window) {
     FWindow = window;
     FWindowObject = window ? window->WindowObject() : nullptr;
+    FWindowGone = !FWindowObject;
+    if (FWindowObject)
+        connect(
+            FWindowObject.data(), &QObject::destroyed, this, [this] { FWindowGone = true; },
+            Qt::DirectConnection);
 }
 
 void TImageLoader::SetFreeOnTerminate(bool value) {
@@ -84,7 +95,8 @@ bool TImageLoader::OnWindow(const std::function<void(TPictureWindow&)>& action) 
     bool ran = false;
     std::exception_ptr failure;
     auto call = [&] {
-        // The window is only ever destroyed on this thread, so it cannot go while the action runs.
+        // The window is only destroyed on this thread, so it is there when the action starts; an
+        // action that runs the event loop (the fades do) may outlive it and must look again.
         if (!FWindowObject || !FWindow)
             return;
         ran = true;
@@ -130,6 +142,8 @@ void TImageLoader::Execute() {
         return;
     }
     bool gone = false;
+    // A download of this load, a script's included, ends once nothing more will be shown.
+    const THttpCancelScope cancel([this] { return Stopping(); });
     try {
         Image.Clear();
         ImageCommand = ImagePath;
@@ -152,19 +166,33 @@ void TImageLoader::Execute() {
                 Image.Decode();
             if (!DontUpdate.load()) {
                 const bool resize = ReadWindow(&TPictureWindow::GetIsResize);
-                if (!resize)
-                    WithWindow([](TPictureWindow& w) { w.FadeIn(); });
-                WithWindow([this](TPictureWindow& w) { UpdateForm(w); });
-                if (!resize)
+                if (resize) {
+                    WithWindow([this](TPictureWindow& w) { UpdateForm(w); });
+                } else {
+                    try {
+                        WithWindow([](TPictureWindow& w) { w.FadeIn(); });
+                        WithWindow([this](TPictureWindow& w) { UpdateForm(w); });
+                    } catch (...) {
+                        // A window faded out by FadeIn would otherwise stay invisible.
+                        try {
+                            OnWindow([](TPictureWindow& w) { w.FadeOut(); });
+                        } catch (...) {
+                        }
+                        throw;
+                    }
                     WithWindow([](TPictureWindow& w) { w.FadeOut(); });
+                }
             }
         }
     } catch (const EWindowGone&) {
         gone = true;
     } catch (...) {
-        gone = !OnWindow([](TPictureWindow& w) { w.SetLoadingText(LoadingFailed); });
-        if (!gone)
-            QThread::msleep(1000);
+        // A load stopped on purpose has nothing to report.
+        if (!Stopping()) {
+            gone = !OnWindow([](TPictureWindow& w) { w.SetLoadingText(LoadingFailed); });
+            if (!gone)
+                QThread::msleep(1000);
+        }
     }
     Image.Clear();
     FileList.clear();
@@ -311,8 +339,7 @@ int TImageLoader::GetFiles(const QString& Dir) {
     QString dir = Dir;
     while (dir.size() > 1 && dir.endsWith(u'/'))
         dir.chop(1);
-    TEnumFiles walk;
-    return walk.GetFiles(dir, [this](const QString& FileName, int Num, const TSearchRec&, bool&) {
+    return TEnumFiles::GetFiles(dir, [this](const QString& FileName, int Num, const TSearchRec&, bool&) {
         AddToFileList(FileName, Num);
     });
 }
@@ -332,6 +359,19 @@ void TImageLoader::RunScript(const QString& Path) {
     };
     program.SetTimeBudget(ScriptTimeBudget);
     program.Pas = ReadTextFile(Path);
+    // A script may run for minutes; it is stopped as soon as its result would be dropped.
+    std::mutex lock;
+    std::condition_variable_any wake;
+    std::jthread watch([&](std::stop_token stop) {
+        std::unique_lock guard(lock);
+        while (!stop.stop_requested()) {
+            if (Stopping()) {
+                program.Abort();
+                return;
+            }
+            wake.wait_for(guard, stop, std::chrono::milliseconds(50), [] { return false; });
+        }
+    });
     program.Run();
 }
 
@@ -354,7 +394,6 @@ void TImageLoader::SetImage(const QString& URL, const QString& PageURL, const QS
 }
 
 void TImageLoader::UpdateForm(TPictureWindow& w) {
-    QPointer<QObject> alive = FWindowObject;
     w.SetIsEmpty(false);
     w.HideLoading();
     w.SetImageURL(ImageURL);
@@ -365,8 +404,6 @@ void TImageLoader::UpdateForm(TPictureWindow& w) {
     w.SetRealHeight(RealHeight);
     w.SetImageCaption(ImageCaption);
     w.NormalizeImage(0);
-    if (!alive)
-        return;
     w.SetCurPlayCount(w.GetPlayCount());
     if (!w.GetIsResize() && !w.GetIsHistory())
         w.HistoryAdd(ImageURL, ImagePath, ImageCaption, ImageCommand);

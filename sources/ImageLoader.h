@@ -54,6 +54,7 @@ public:
     qint32 RealHeight = 0;
     TLoadedPicture Image;
     QStringList FileList;
+    // Set: the result is dropped, and a running script or download is stopped.
     std::atomic<bool> DontUpdate{false};
 
     // Longest run of a script, in milliseconds; a longer run fails the load like a script error.
@@ -91,4 +92,8 @@ private:
     QPointer<QObject> FWindowObject;
 
     int FNesting = 0;
+    // Set on the user-interface thread when the window is destroyed; read by the loader.
+    std::atomic<bool> FWindowGone{false};
+    // Nothing more will be shown: the work under way may stop.
+    bool Stopping() const { return DontUpdate.load() || FWindowGone.load(); }
 };

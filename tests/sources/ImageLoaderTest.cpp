@@ -651,9 +651,10 @@ TEST_F(Loader, NoWindowEndsAtOnce) {
 }
 
 TEST_F(Loader, WindowRemovedDuringTheDownloadIsNeverTouchedAgain) {
-    TestHttpServer server;
+    // Made before the server, which outlives the loader: the stopped download's handler still runs.
     const QByteArray picture = EncodeJpeg(ColourPattern(300, 200));
     std::atomic<bool> asked{false};
+    TestHttpServer server;
     server.Handle("/slow.jpg", [&](const httplib::Request&, httplib::Response& response) {
         asked = true;
         QThread::msleep(400);
