@@ -3,15 +3,13 @@
 #include "CodePage.h"
 #include "HttpClient.h"
 #include "ImageCache.h"
+#include "JpegDecoder.h"
 #include "JvInterpreter.h"
 #include "TextFile.h"
 #include "Useful.h"
 #include "Variant.h"
 
 #include <algorithm>
-#include <csetjmp>
-#include <cstdio>
-#include <jpeglib.h>
 #include <vector>
 
 namespace {
@@ -36,38 +34,16 @@ std::vector<qsizetype> FailureTable(const QString& pattern) {
     return fail;
 }
 
-struct JpegError {
-    jpeg_error_mgr Manager;
-    std::jmp_buf Jump;
-};
-
-void LeaveOnJpegError(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<JpegError*>(info->err)->Jump, 1);
-}
-
-void IgnoreJpegMessage(j_common_ptr) {}
-
-// The picture's size from its JPEG header, read the way a picture object reads it on loading;
-// empty when the bytes are no JPEG picture. The pixels are left to the loader's decoder.
+// The picture's size from its JPEG header; empty when the bytes are no JPEG picture. The pixels
+// are left to the loader's decoder.
 QSize JpegSize(const QByteArray& bytes) {
     if (bytes.isEmpty())
         return {};
-    jpeg_decompress_struct info;
-    JpegError error;
-    info.err = jpeg_std_error(&error.Manager);
-    error.Manager.error_exit = LeaveOnJpegError;
-    error.Manager.output_message = IgnoreJpegMessage;
-    if (setjmp(error.Jump)) {
-        jpeg_destroy_decompress(&info);
+    try {
+        return jpeg::ReadSize(TJpegSource::Memory(bytes));
+    } catch (...) {
         return {};
     }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()),
-                 static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&info, TRUE);
-    const QSize size(int(info.image_width), int(info.image_height));
-    jpeg_destroy_decompress(&info);
-    return size;
 }
 
 } // namespace
