@@ -1,13 +1,11 @@
 #pragma once
 
-#include <exception>
+#include "Dialogs.h"
 
 namespace oseditor {
 
-// The application's last resort for a failure nobody handled: its message in an error box (through
-// the message seam). The program goes on.
-void ShowException(const std::exception& error);
-// The same for the exception being handled; call it inside a catch block.
-void HandleCurrentException();
+// The application's last resort for a failure nobody handled, shared with the picture program.
+using ::HandleCurrentException;
+using ::ShowException;
 
 } // namespace oseditor

@@ -28,6 +28,3 @@ TFileDialogHandler SetFileDialogHandler(TFileDialogHandler handler);
 
 // Asks the installed handler; call on the user-interface thread.
 QString ExecuteFileDialog(const TFileDialogRequest& request);
-
-// "Scripts|*.script|All|*.*" as a file dialog of Qt takes it: "Scripts (*.script);;All (*.*)".
-QString QtFileFilter(const QString& filter);

@@ -1,5 +1,6 @@
 #include "SystemDialogs.h"
 
+#include "Dialogs.h"
 #include "FileDialogSeam.h"
 #include "RealMessageBox.h"
 
@@ -11,7 +12,8 @@ namespace oseditor {
 namespace {
 
 QString ShowRealFileDialog(const TFileDialogRequest& request) {
-    QFileDialog dialog(request.Parent, QString(), request.InitialDir, QtFileFilter(request.Filter));
+    QFileDialog dialog(request.Parent, QString(), request.InitialDir,
+                       QtFileFilters(request.Filter).join(QStringLiteral(";;")));
     if (request.Kind == TFileDialogKind::Save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);

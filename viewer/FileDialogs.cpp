@@ -1,13 +1,11 @@
 #include "FileDialogs.h"
 
 #include <QFileDialog>
-#include <mutex>
 
 namespace {
 
-std::mutex handlerLock;
-TOpenFilesHandler openFilesHandler;
-TBrowseFolderHandler browseFolderHandler;
+TDialogSeam<TOpenFilesHandler> openFilesSeam;
+TDialogSeam<TBrowseFolderHandler> browseFolderSeam;
 
 QStringList RealOpenFiles(const TOpenFilesRequest& request) {
     QFileDialog dialog(nullptr, QString(), request.InitialDir);
@@ -32,45 +30,22 @@ QString RealBrowseFolder(const QString& startDir) {
 } // namespace
 
 TOpenFilesHandler SetOpenFilesHandler(TOpenFilesHandler handler) {
-    std::lock_guard guard(handlerLock);
-    std::swap(openFilesHandler, handler);
-    return handler;
+    return openFilesSeam.Set(std::move(handler));
 }
 
 TBrowseFolderHandler SetBrowseFolderHandler(TBrowseFolderHandler handler) {
-    std::lock_guard guard(handlerLock);
-    std::swap(browseFolderHandler, handler);
-    return handler;
-}
-
-QStringList QtFileFilters(const QString& filter) {
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts.at(i + 1);
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters << parts.at(i) + QStringLiteral(" (") + patterns + QLatin1Char(')');
-    }
-    return filters;
+    return browseFolderSeam.Set(std::move(handler));
 }
 
 bool TOpenDialog::Execute() {
-    TOpenFilesHandler handler;
-    {
-        std::lock_guard guard(handlerLock);
-        handler = openFilesHandler;
-    }
+    const TOpenFilesHandler handler = openFilesSeam.Get();
     const TOpenFilesRequest request{Filter, FilterIndex, InitialDir, MultiSelect};
     Files = handler ? handler(request) : RealOpenFiles(request);
     return !Files.isEmpty();
 }
 
 bool TBrowseForFolderDialog::Execute() {
-    TBrowseFolderHandler handler;
-    {
-        std::lock_guard guard(handlerLock);
-        handler = browseFolderHandler;
-    }
+    const TBrowseFolderHandler handler = browseFolderSeam.Get();
     const QString chosen = handler ? handler(Directory) : RealBrowseFolder(Directory);
     if (chosen.isEmpty())
         return false;

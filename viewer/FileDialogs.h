@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Dialogs.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -22,9 +24,6 @@ using TBrowseFolderHandler = std::function<QString(const QString& startDir)>;
 // Install a handler and get back the one replaced; an empty handler restores the real dialog.
 TOpenFilesHandler SetOpenFilesHandler(TOpenFilesHandler handler);
 TBrowseFolderHandler SetBrowseFolderHandler(TBrowseFolderHandler handler);
-
-// "Description|*.a;*.b|..." as the filters a Qt file dialog takes: "Description (*.a *.b)".
-QStringList QtFileFilters(const QString& filter);
 
 // The window's open-file dialog: its settings, and the files chosen by the last Execute.
 class TOpenDialog : public QObject {

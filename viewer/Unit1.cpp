@@ -24,12 +24,6 @@ const QString FirstRunCaption = QStringLiteral("Use context menu or drag file to
 
 } // namespace
 
-void ShowException(const std::exception& error) {
-    const auto* own = dynamic_cast<const Exception*>(&error);
-    const QString text = own ? own->Message() : QString::fromLocal8Bit(error.what());
-    ShowMessageBox(text, QString(), mtError, mbOK);
-}
-
 TForm1::TForm1(QWidget* owner)
     : QWidget(owner, Qt::FramelessWindowHint | Qt::Tool | Qt::NoDropShadowWindowHint) {
     setObjectName(QStringLiteral("Form1"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Controls.h"
+#include "Dialogs.h"
 #include "FileDialogs.h"
 #include "PictureWindow.h"
 #include "Timer.h"
@@ -179,6 +180,3 @@ private:
     bool FMaskPending = false;
     TWindowMask FMask{ColorToQColor(clMaroon).rgb()};
 };
-
-// Shows a failure that reached the top of a handler, as the application's default handler does.
-void ShowException(const std::exception& error);

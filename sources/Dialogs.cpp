@@ -1,9 +1,7 @@
-#include "DefaultExceptionHandler.h"
+#include "Dialogs.h"
 
 #include "Exceptions.h"
 #include "MessageSeam.h"
-
-namespace oseditor {
 
 void ShowException(const std::exception& error) {
     const auto* known = dynamic_cast<const Exception*>(&error);
@@ -21,4 +19,13 @@ void HandleCurrentException() {
     }
 }
 
-} // namespace oseditor
+QStringList QtFileFilters(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts.at(i + 1);
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << QStringLiteral("%1 (%2)").arg(parts.at(i), patterns.simplified());
+    }
+    return filters;
+}
