@@ -58,22 +58,6 @@ QString IndexLine(quint32 time, const QString& path) {
     return QStringLiteral("%1 ").arg(time, 8, 16, QLatin1Char('0')).toUpper() + path;
 }
 
-// One key per file however its path was spelt ("dir//name" and "dir/name" are one file).
-QString PathKey(const QString& path) {
-    const QChar* p = path.constData();
-    for (qsizetype i = 0; i + 1 < path.size(); ++i)
-        if (p[i] == u'/' && (p[i + 1] == u'/' || p[i + 1] == u'.'))
-            return QDir::cleanPath(path);
-    return path; // the walk's paths, and nearly all others
-}
-
-quint64 KeyHash(const QString& key) {
-    quint64 hash = 14695981039346656037ull; // FNV-1a
-    for (const QChar c : key)
-        hash = (hash ^ c.unicode()) * 1099511628211ull;
-    return hash;
-}
-
 // Text order without regard to case, as QString::compare with Qt::CaseInsensitive, but without
 // folding whole strings: most paths differ early and are plain ASCII.
 int CompareIgnoringCase(const QString& a, const QString& b) {
@@ -284,30 +268,27 @@ void TImageCache::CountError() {
 }
 
 void TImageCache::AddEntry(qint32 time, const QString& path, qint64 size) {
-    QString key = PathKey(path);
-    // A file counted or saved again replaces its line, so that it is counted once.
-    ForgetFile(key);
-    const auto [it, inserted] = FFileList.insert(Entry{quint32(time), path, std::move(key), size});
-    if (!inserted)
-        return;
+    // A file counted or saved again replaces its line, so that it is counted once. One lookup
+    // serves both: the count of a large cache does little else.
+    const qsizetype known = FByPath.size();
+    Index::iterator& slot = FByPath[path];
+    if (FByPath.size() == known) {
+        FCacheSize -= slot->Size;
+        FFileList.erase(slot);
+    }
+    slot = FFileList.insert(Entry{quint32(time), path, size}).first; // the path's only line
     FCacheSize += size;
-    FByPath.insert(KeyHash(it->Key), it);
 }
 
 void TImageCache::ForgetFile(const QString& path) {
-    const QString key = PathKey(path);
-    const quint64 hash = KeyHash(key);
-    for (auto known = FByPath.constFind(hash); known != FByPath.cend() && known.key() == hash; ++known) {
-        if (known.value()->Key == key) {
-            RemoveEntry(known.value());
-            return;
-        }
-    }
+    const auto known = FByPath.constFind(path);
+    if (known != FByPath.cend())
+        RemoveEntry(known.value());
 }
 
 void TImageCache::RemoveEntry(Index::iterator entry) {
     FCacheSize -= entry->Size;
-    FByPath.remove(KeyHash(entry->Key), entry);
+    FByPath.remove(entry->Path);
     FFileList.erase(entry);
 }
 
@@ -350,7 +331,8 @@ QString TImageCache::GetCacheFileName(const QString& URL) {
     const QString sum = QString::number(AddressSum(URL));
     const QString host =
         SafeHostFolder(ParseBetween(LowerAsciiLetters(URL), QStringLiteral("http://"), QStringLiteral("/")));
-    const QString folder = FDirectory + u'/' + host;
+    // No host: the cache folder itself, spelt as the walk spells its files.
+    const QString folder = host.isEmpty() ? FDirectory : FDirectory + u'/' + host;
     QDir().mkpath(folder);
 
     QString address = URL;

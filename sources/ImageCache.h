@@ -80,7 +80,6 @@ private:
     struct Entry {
         quint32 Time; // DOS date-time, 0xFFFFFFFF when unknown
         QString Path;
-        QString Key; // the path however it was spelt, see PathKey
         qint64 Size; // the size counted for this file
     };
     struct EntryLess {
@@ -119,8 +118,7 @@ private:
     Index FFileList;
     QSet<QString> FWriting; // the new files of the saves under way
     // One line per file: a file counted again, or saved again, replaces its line and its size.
-    // Found by a hash of its key; the key itself decides.
-    QMultiHash<quint64, Index::iterator> FByPath;
+    QHash<QString, Index::iterator> FByPath;
 
     mutable std::mutex FWalksLock;
     std::vector<std::unique_ptr<TEnumFiles>> FWalks;

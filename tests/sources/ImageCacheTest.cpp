@@ -88,13 +88,13 @@ void PrintTo(const NameCase& c, std::ostream* os) {
 
 const NameCase nameCases[] = {
     {"hostFolder", "http://a/b.jpg", "/a/b.jpg_1106.jpg"},
-    {"httpsHasNoHost", "https://a/b.jpg", "//b.jpg_1221.jpg"},
+    {"httpsHasNoHost", "https://a/b.jpg", "/b.jpg_1221.jpg"},
     {"hostLoweredNameKept", "http://Pics.Example.COM/Img/Cat.JPG", "/pics.example.com/Cat.JPG_2889.jpg"},
     {"colonInLastSegment", "http://h/x:y.jpg", "/h/y.jpg_1314.jpg"},
-    {"noSlashAfterHost", "http://host", "//host_930.jpg"},
+    {"noSlashAfterHost", "http://host", "/host_930.jpg"},
     {"httpLaterInAddress", "https://mirror/http://Inner/p.jpg", "/inner/p.jpg_2960.jpg"},
-    {"empty", "", "//_0.jpg"},
-    {"oneCharacter", "x", "//x_0.jpg"},
+    {"empty", "", "/_0.jpg"},
+    {"oneCharacter", "x", "/x_0.jpg"},
     {"query", "http://a/b.jpg?w=1&h=2", "/a/b.jpg?w=1&h=2_1704.jpg"},
     {"onlyAsciiLettersLowered", "http://ÄB.de/ö.jpg", "/Äb.de/ö.jpg_1666.jpg"},
     {"lastUtf16UnitLeftOut", "http://h/😀", "/h/😀_56108.jpg"},
@@ -324,7 +324,7 @@ TEST_F(CacheFolder, SavingAnAddressAgainReplacesItsFileLineAndSize) {
     EXPECT_EQ(cache->FileCount(), 1);
     EXPECT_EQ(cache->CacheSize(), 30);
 
-    // The same file under the path the walk spells differently ("//" for an address without host).
+    // An address without host: the file lies in the cache folder itself, as the walk finds it.
     cache->SaveFromStream(QByteArray(7, 'c'), "https://h/q.jpg");
     cache->SetEnabled(false);
     EnableAndWaitForCount();
