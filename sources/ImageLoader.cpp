@@ -7,6 +7,7 @@
 #include "MessageSeam.h"
 #include "PathParts.h"
 #include "PictureWindow.h"
+#include "PlayItem.h"
 #include "ScriptUtils.h"
 #include "TextFile.h"
 
@@ -210,45 +211,52 @@ void TImageLoader::LoadImage(const QString& Path) {
             QStringLiteral("\"%1\" leads to itself: loads nested %2 deep.").arg(Path).arg(MaxLoadNesting));
     NestingLevel level(FNesting);
 
-    if (Path.startsWith(u"http")) {
-        const TDownloadedImage downloaded = DownloadImage(Path, WebImageCache);
-        if (downloaded.Empty())
-            Image.Clear();
-        else
-            Image.LoadJpegBytes(downloaded.Bytes);
-        ImageURL = Path;
-        ImageType = itWeb;
+    switch (ItemKind(Path)) {
+    case TItemKind::Web:
+        LoadWeb(Path);
         return;
-    }
-
-    if (pathparts::Extension(Path) == u".script") {
-        bool replay = false;
-        WithWindow([&](TPictureWindow& w) {
-            replay = w.GetIsResize() || w.GetIsHistory();
-            if (replay) {
-                ImageCaption = w.GetImageCaption();
-                ImageCommand = w.GetImageCommand();
-            }
-        });
-        if (!replay)
-            RunScript(Path);
-        ImageType = itScript;
-        bool load = false;
-        WithWindow([&](TPictureWindow& w) {
-            load = ImageURL != w.GetImageURL() || w.GetIsResize() || w.GetIsHistory();
-        });
-        if (load)
-            LoadImage(ImageURL);
+    case TItemKind::Script:
+        LoadScript(Path);
         return;
-    }
-
-    const QFileInfo info(Path);
-    if (info.isFile()) {
+    case TItemKind::File:
         LoadFile(Path);
         return;
-    }
-    if (info.isDir())
+    case TItemKind::Folder:
         FolderStep(Path);
+        return;
+    case TItemKind::None:
+        return;
+    }
+}
+
+void TImageLoader::LoadWeb(const QString& Path) {
+    const TDownloadedImage downloaded = DownloadImage(Path, WebImageCache);
+    if (downloaded.Empty())
+        Image.Clear();
+    else
+        Image.LoadJpegBytes(downloaded.Bytes);
+    ImageURL = Path;
+    ImageType = itWeb;
+}
+
+void TImageLoader::LoadScript(const QString& Path) {
+    bool replay = false;
+    WithWindow([&](TPictureWindow& w) {
+        replay = w.GetIsResize() || w.GetIsHistory();
+        if (replay) {
+            ImageCaption = w.GetImageCaption();
+            ImageCommand = w.GetImageCommand();
+        }
+    });
+    if (!replay)
+        RunScript(Path);
+    ImageType = itScript;
+    bool load = false;
+    WithWindow([&](TPictureWindow& w) {
+        load = ImageURL != w.GetImageURL() || w.GetIsResize() || w.GetIsHistory();
+    });
+    if (load)
+        LoadImage(ImageURL);
 }
 
 void TImageLoader::LoadFile(const QString& Path) {

@@ -70,6 +70,8 @@ private:
 
     void Execute();
     void LoadImage(const QString& Path);
+    void LoadWeb(const QString& Path);
+    void LoadScript(const QString& Path);
     void LoadFile(const QString& Path);
     void FolderStep(const QString& Path);
     void RunScript(const QString& Path);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PlayItem.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,16 +12,6 @@
 QStringList LoadPlayList(const QString& path);
 // Replaces the file atomically; raises EInOutError when it cannot be written (the old file stays).
 void SavePlayList(const QString& path, const QStringList& items);
-
-// What a playlist item names, tested in this order.
-enum class TItemKind {
-    Web,    // starts with "http" (case regarded)
-    Script, // extension ".script" in any case
-    File,   // an existing file
-    Folder, // an existing folder
-    None,   // anything else, the empty line included
-};
-TItemKind ItemKind(const QString& item);
 
 // An item that is loaded again when it is the one already shown: a script or an existing folder.
 bool ReloadsWhenShown(const QString& item);
