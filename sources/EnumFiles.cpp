@@ -83,7 +83,7 @@ void TEnumFiles::run() {
 namespace {
 
 struct Listed {
-    std::string Name; // short names need no allocation
+    size_t Name; // where the name starts in the folder's name buffer
     QString Decoded;
     unsigned char Type;
 };
@@ -131,17 +131,20 @@ int ListFolder(int folderFd, const QString& folder, const TGetFileAction& onFile
     try {
         // The file system lists in an order of its own (hash order on most); files come by name.
         std::vector<Listed> entries;
+        std::string names; // every name, each ended by a zero: one allocation for the folder
         while (const dirent* entry = readdir(dir)) {
             if (IsDotEntry(entry->d_name))
                 continue;
-            entries.push_back({std::string(entry->d_name), QFile::decodeName(entry->d_name), entry->d_type});
+            entries.push_back({names.size(), QFile::decodeName(entry->d_name), entry->d_type});
+            names.append(entry->d_name);
+            names.push_back('\0');
         }
         std::sort(entries.begin(), entries.end(), NameLess);
 
         for (const Listed& listed : entries) {
             if (!Continue || (stopped && stopped()))
                 break;
-            const char* name = listed.Name.c_str();
+            const char* name = names.c_str() + listed.Name;
             entryName = listed.Decoded;
 
             if (listed.Type == DT_DIR) {

@@ -270,25 +270,24 @@ void TImageCache::CountError() {
 void TImageCache::AddEntry(qint32 time, const QString& path, qint64 size) {
     // A file counted or saved again replaces its line, so that it is counted once. One lookup
     // serves both: the count of a large cache does little else.
-    const qsizetype known = FByPath.size();
-    Index::iterator& slot = FByPath[path];
-    if (FByPath.size() == known) {
-        FCacheSize -= slot->Size;
-        FFileList.erase(slot);
+    const auto [known, fresh] = FByPath.try_emplace(path);
+    if (!fresh) {
+        FCacheSize -= known->second->Size;
+        FFileList.erase(known->second);
     }
-    slot = FFileList.insert(Entry{quint32(time), path, size}).first; // the path's only line
+    known->second = FFileList.insert(Entry{quint32(time), path, size}).first; // the path's only line
     FCacheSize += size;
 }
 
 void TImageCache::ForgetFile(const QString& path) {
-    const auto known = FByPath.constFind(path);
-    if (known != FByPath.cend())
-        RemoveEntry(known.value());
+    const auto known = FByPath.find(path);
+    if (known != FByPath.end())
+        RemoveEntry(known->second);
 }
 
 void TImageCache::RemoveEntry(Index::iterator entry) {
     FCacheSize -= entry->Size;
-    FByPath.remove(entry->Path);
+    FByPath.erase(entry->Path);
     FFileList.erase(entry);
 }
 

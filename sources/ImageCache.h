@@ -10,6 +10,8 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class TIniFile;
@@ -117,8 +119,16 @@ private:
     quint64 FTree = 0;    // the cache folders moved to the trash: a walk of an earlier one is void
     Index FFileList;
     QSet<QString> FWriting; // the new files of the saves under way
+    // The standard library's hash of the text: Qt's own is keyed SipHash on this platform, which
+    // the count of a large cache would spend much of its time in.
+    struct PathHash {
+        size_t operator()(const QString& path) const noexcept {
+            return std::hash<std::u16string_view>{}(std::u16string_view(
+                reinterpret_cast<const char16_t*>(path.constData()), size_t(path.size())));
+        }
+    };
     // One line per file: a file counted again, or saved again, replaces its line and its size.
-    QHash<QString, Index::iterator> FByPath;
+    std::unordered_map<QString, Index::iterator, PathHash> FByPath;
 
     mutable std::mutex FWalksLock;
     std::vector<std::unique_ptr<TEnumFiles>> FWalks;
