@@ -270,24 +270,25 @@ void TImageCache::CountError() {
 void TImageCache::AddEntry(qint32 time, const QString& path, qint64 size) {
     // A file counted or saved again replaces its line, so that it is counted once. One lookup
     // serves both: the count of a large cache does little else.
-    const auto [known, fresh] = FByPath.try_emplace(path);
-    if (!fresh) {
-        FCacheSize -= known->second->Size;
-        FFileList.erase(known->second);
+    const qsizetype known = FByPath.size();
+    Index::iterator& slot = FByPath[IndexedPath{path}];
+    if (FByPath.size() == known) {
+        FCacheSize -= slot->Size;
+        FFileList.erase(slot);
     }
-    known->second = FFileList.insert(Entry{quint32(time), path, size}).first; // the path's only line
+    slot = FFileList.insert(Entry{quint32(time), path, size}).first; // the path's only line
     FCacheSize += size;
 }
 
 void TImageCache::ForgetFile(const QString& path) {
-    const auto known = FByPath.find(path);
-    if (known != FByPath.end())
-        RemoveEntry(known->second);
+    const auto known = FByPath.constFind(IndexedPath{path});
+    if (known != FByPath.cend())
+        RemoveEntry(known.value());
 }
 
 void TImageCache::RemoveEntry(Index::iterator entry) {
     FCacheSize -= entry->Size;
-    FByPath.erase(entry->Path);
+    FByPath.remove(IndexedPath{entry->Path});
     FFileList.erase(entry);
 }
 

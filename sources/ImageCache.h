@@ -11,7 +11,6 @@
 #include <mutex>
 #include <set>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class TIniFile;
@@ -119,16 +118,19 @@ private:
     quint64 FTree = 0;    // the cache folders moved to the trash: a walk of an earlier one is void
     Index FFileList;
     QSet<QString> FWriting; // the new files of the saves under way
-    // The standard library's hash of the text: Qt's own is keyed SipHash on this platform, which
-    // the count of a large cache would spend much of its time in.
-    struct PathHash {
-        size_t operator()(const QString& path) const noexcept {
+    // A path hashed by the standard library: Qt's own hash of a text is keyed SipHash on this
+    // platform, which the count of a large cache would spend much of its time in.
+    struct IndexedPath {
+        QString Path;
+        bool operator==(const IndexedPath&) const = default;
+        friend size_t qHash(const IndexedPath& key, size_t seed) noexcept {
             return std::hash<std::u16string_view>{}(std::u16string_view(
-                reinterpret_cast<const char16_t*>(path.constData()), size_t(path.size())));
+                       reinterpret_cast<const char16_t*>(key.Path.constData()), size_t(key.Path.size()))) ^
+                   seed;
         }
     };
     // One line per file: a file counted again, or saved again, replaces its line and its size.
-    std::unordered_map<QString, Index::iterator, PathHash> FByPath;
+    QHash<IndexedPath, Index::iterator> FByPath;
 
     mutable std::mutex FWalksLock;
     std::vector<std::unique_ptr<TEnumFiles>> FWalks;
