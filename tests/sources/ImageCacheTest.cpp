@@ -466,4 +466,21 @@ TEST(FileSize, IsAskedOfTheFileSystemAndRaisesForWhatIsNoFile) {
     EXPECT_THROW(FileSizeByName(QString()), EInOutError);
 }
 
+TEST_F(CacheFolder, ASaveReplacesTheFileWholeAndNeverRewritesTheOldOneInPlace) {
+    EnableAndWaitForCount();
+    const QString path = dir + "/h/p.jpg_1127.jpg";
+    cache->SaveFromStream(QByteArray(100, 'a'), "http://h/p.jpg");
+    // A reader holding the old file (here a second name for it) keeps the old picture whole.
+    const QString held = dir + "/held";
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(held).constData()), 0);
+
+    cache->SaveFromStream(QByteArray(30, 'b'), "http://h/p.jpg");
+    EXPECT_EQ(testsupport::ReadBytes(held), QByteArray(100, 'a'));
+    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray(30, 'b'));
+    EXPECT_EQ(FilesBelow(dir), QStringList({"h/p.jpg_1127.jpg", "held"})) << "no temporary file is left";
+    EXPECT_EQ(cache->FileCount(), 1);
+    EXPECT_EQ(cache->CacheSize(), 30);
+    EXPECT_TRUE(messages.Texts().isEmpty());
+}
+
 } // namespace
