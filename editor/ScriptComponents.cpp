@@ -355,16 +355,21 @@ private:
 };
 
 // A control that holds lines of text (a memo, the source editor): Lines and Lines[i] as a string
-// list, Clear and SelectAll.
-template <class Box, class LinesHost> class TTextBoxObject : public TControlObject {
+// list, Clear and SelectAll, and the properties of its own table.
+template <class Box, class LinesHost, auto& OwnProperties> class TTextBoxObject : public TControlObject {
 public:
     explicit TTextBoxObject(Box* box) : TControlObject(box) {}
 
     bool GetProperty(Name name, TVariant& value) override {
+        if (GetFrom(OwnProperties, TextBox(), name, value))
+            return true;
         if (!Is(name, "Lines"))
             return TControlObject::GetProperty(name, value);
         value = TScriptObjectRef(std::make_shared<TLinesObject>(Lines()));
         return true;
+    }
+    bool SetProperty(Name name, const TVariant& value) override {
+        return SetIn(OwnProperties, TextBox(), name, value) || TControlObject::SetProperty(name, value);
     }
     // Memo1.Lines[i], as the engine reads and writes an indexed member.
     bool GetIndexed(Name name, TVariantSpan index, TVariant& value) override {
@@ -393,28 +398,16 @@ private:
 };
 
 // A multi-line text box.
-class TMemoObject : public TTextBoxObject<QPlainTextEdit, TMemoLinesHost> {
-public:
-    using TTextBoxObject::TTextBoxObject;
-
-    bool GetProperty(Name name, TVariant& value) override {
-        return GetFrom(properties, TextBox(), name, value) || TTextBoxObject::GetProperty(name, value);
-    }
-    bool SetProperty(Name name, const TVariant& value) override {
-        return SetIn(properties, TextBox(), name, value) || TTextBoxObject::SetProperty(name, value);
-    }
-
-private:
-    using Property = TProperty<QPlainTextEdit>;
-    static constexpr Property properties[] = {
-        Property(
-            "Text", [](QPlainTextEdit& m) -> TVariant { return WithCrLf(m.toPlainText()); },
-            [](QPlainTextEdit& m, const TVariant& v) { m.setPlainText(WithLf(v.ToText())); }),
-        Property(
-            "ReadOnly", [](QPlainTextEdit& m) -> TVariant { return m.isReadOnly(); },
-            [](QPlainTextEdit& m, const TVariant& v) { m.setReadOnly(v.ToBoolean()); }),
-    };
+constexpr TProperty<QPlainTextEdit> memoProperties[] = {
+    TProperty<QPlainTextEdit>(
+        "Text", [](QPlainTextEdit& m) -> TVariant { return WithCrLf(m.toPlainText()); },
+        [](QPlainTextEdit& m, const TVariant& v) { m.setPlainText(WithLf(v.ToText())); }),
+    TProperty<QPlainTextEdit>(
+        "ReadOnly", [](QPlainTextEdit& m) -> TVariant { return m.isReadOnly(); },
+        [](QPlainTextEdit& m, const TVariant& v) { m.setReadOnly(v.ToBoolean()); }),
 };
+
+using TMemoObject = TTextBoxObject<QPlainTextEdit, TMemoLinesHost, memoProperties>;
 
 // The source editor's font; only its colour can be changed.
 class TFontObject : public TScriptObject {
@@ -444,44 +437,33 @@ private:
 };
 
 // The source editor.
-class TEditorObject : public TTextBoxObject<TSourceEditor, TEditorLinesHost> {
-public:
-    using TTextBoxObject::TTextBoxObject;
-
-    bool GetProperty(Name name, TVariant& value) override {
-        return GetFrom(properties, TextBox(), name, value) || TTextBoxObject::GetProperty(name, value);
-    }
-    bool SetProperty(Name name, const TVariant& value) override {
-        return SetIn(properties, TextBox(), name, value) || TTextBoxObject::SetProperty(name, value);
-    }
-
-private:
-    using Property = TProperty<TSourceEditor>;
-    static constexpr Property properties[] = {
-        Property(
-            "Text", [](TSourceEditor& e) -> TVariant { return WithCrLf(e.text()); },
-            [](TSourceEditor& e, const TVariant& v) { e.setText(WithLf(v.ToText())); }),
-        Property(
-            "SelStart", [](TSourceEditor& e) -> TVariant { return e.SelStart(); },
-            [](TSourceEditor& e, const TVariant& v) { e.SetSel(IntArg(v), IntArg(v)); }),
-        Property(
-            "SelEnd", [](TSourceEditor& e) -> TVariant { return e.SelEnd(); },
-            [](TSourceEditor& e, const TVariant& v) { e.SetSel(e.SelStart(), IntArg(v)); }),
-        Property("SelText", [](TSourceEditor& e) -> TVariant { return WithCrLf(e.selectedText()); }),
-        Property(
-            "ReadOnly", [](TSourceEditor& e) -> TVariant { return e.isReadOnly(); },
-            [](TSourceEditor& e, const TVariant& v) { e.setReadOnly(v.ToBoolean()); }),
-        Property(
-            "ActiveLineColor",
-            [](TSourceEditor& e) -> TVariant { return static_cast<qint64>(e.ActiveLineColor()); },
-            [](TSourceEditor& e, const TVariant& v) {
-                e.SetActiveLineColor(static_cast<TColor>(v.ToInteger()));
-            }),
-        Property(
-            "Font",
-            [](TSourceEditor& e) -> TVariant { return TScriptObjectRef(std::make_shared<TFontObject>(&e)); }),
-    };
+constexpr TProperty<TSourceEditor> editorProperties[] = {
+    TProperty<TSourceEditor>(
+        "Text", [](TSourceEditor& e) -> TVariant { return WithCrLf(e.text()); },
+        [](TSourceEditor& e, const TVariant& v) { e.setText(WithLf(v.ToText())); }),
+    TProperty<TSourceEditor>(
+        "SelStart", [](TSourceEditor& e) -> TVariant { return e.SelStart(); },
+        [](TSourceEditor& e, const TVariant& v) { e.SetSel(IntArg(v), IntArg(v)); }),
+    TProperty<TSourceEditor>(
+        "SelEnd", [](TSourceEditor& e) -> TVariant { return e.SelEnd(); },
+        [](TSourceEditor& e, const TVariant& v) { e.SetSel(e.SelStart(), IntArg(v)); }),
+    TProperty<TSourceEditor>("SelText",
+                             [](TSourceEditor& e) -> TVariant { return WithCrLf(e.selectedText()); }),
+    TProperty<TSourceEditor>(
+        "ReadOnly", [](TSourceEditor& e) -> TVariant { return e.isReadOnly(); },
+        [](TSourceEditor& e, const TVariant& v) { e.setReadOnly(v.ToBoolean()); }),
+    TProperty<TSourceEditor>(
+        "ActiveLineColor",
+        [](TSourceEditor& e) -> TVariant { return static_cast<qint64>(e.ActiveLineColor()); },
+        [](TSourceEditor& e, const TVariant& v) {
+            e.SetActiveLineColor(static_cast<TColor>(v.ToInteger()));
+        }),
+    TProperty<TSourceEditor>(
+        "Font",
+        [](TSourceEditor& e) -> TVariant { return TScriptObjectRef(std::make_shared<TFontObject>(&e)); }),
 };
+
+using TEditorObject = TTextBoxObject<TSourceEditor, TEditorLinesHost, editorProperties>;
 
 // The window: its caption and size, closing, and its components.
 class TFormObject : public TControlObject {
