@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
-JOBS=$(nproc)
+JOBS=${JOBS:-$(nproc)}
 
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libqscintilla2-qt6-dev libcurl4-openssl-dev
     libjpeg62-turbo-dev libgtest-dev libcpp-httplib-dev libxkbcommon-dev)
