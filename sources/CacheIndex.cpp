@@ -9,8 +9,13 @@
 
 namespace {
 
-constexpr quint32 EmptyBucket = 0xFFFFFFFF;
-constexpr quint32 GoneBucket = 0xFFFFFFFE;
+// A bucket holds hash << 32 | record, so that a probe reads no record whose hash differs.
+constexpr quint64 EmptyBucket = 0xFFFFFFFF;
+constexpr quint64 GoneBucket = 0xFFFFFFFE;
+
+quint64 Bucket(quint32 hash, quint32 record) {
+    return quint64(hash) << 32 | record;
+}
 
 quint32 HashName(quint32 folder, const char* name, size_t length) {
     const size_t h = std::hash<std::string_view>{}(std::string_view(name, length));
@@ -132,13 +137,13 @@ qint64 TCacheIndex::Find(quint32 hash, quint32 folder, const char* name, size_t 
         return -1;
     const size_t mask = FBuckets.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const quint32 b = FBuckets[i];
+        const quint64 b = FBuckets[i];
         if (b == EmptyBucket)
             return -1;
-        if (b == GoneBucket)
+        if (b == GoneBucket || quint32(b >> 32) != hash)
             continue;
-        const Record& r = const_cast<TCacheIndex&>(*this).At(b);
-        if (r.Hash == hash && r.Folder == folder && std::memcmp(NameAt(r.Name), name, length + 1) == 0)
+        const Record& r = const_cast<TCacheIndex&>(*this).At(quint32(b));
+        if (r.Folder == folder && std::memcmp(NameAt(r.Name), name, length + 1) == 0)
             return qint64(i);
     }
 }
@@ -150,13 +155,19 @@ void TCacheIndex::InsertBucket(quint32 hash, quint32 record) {
         i = (i + 1) & mask;
     if (FBuckets[i] == EmptyBucket)
         ++FBucketsUsed;
-    FBuckets[i] = record;
+    FBuckets[i] = Bucket(hash, record);
+}
+
+quint32 TCacheIndex::HashOf(const Record& r) const {
+    const char* name = NameAt(r.Name);
+    return HashName(r.Folder, name, std::strlen(name));
 }
 
 void TCacheIndex::DropBucket(quint32 record) {
     const size_t mask = FBuckets.size() - 1;
-    for (size_t i = At(record).Hash & mask; FBuckets[i] != EmptyBucket; i = (i + 1) & mask) {
-        if (FBuckets[i] == record) {
+    const quint32 hash = HashOf(At(record));
+    for (size_t i = hash & mask; FBuckets[i] != EmptyBucket; i = (i + 1) & mask) {
+        if (FBuckets[i] == Bucket(hash, record)) {
             FBuckets[i] = GoneBucket;
             return;
         }
@@ -171,10 +182,11 @@ void TCacheIndex::Rehash(size_t buckets) {
         const Record& r = At(record);
         if (r.Dead)
             continue;
-        size_t i = r.Hash & mask;
+        const quint32 hash = HashOf(r);
+        size_t i = hash & mask;
         while (FBuckets[i] != EmptyBucket)
             i = (i + 1) & mask;
-        FBuckets[i] = record;
+        FBuckets[i] = Bucket(hash, record);
         ++FBucketsUsed;
     }
 }
@@ -185,7 +197,7 @@ void TCacheIndex::Kill(quint32 record) {
     r.Dead = 1;
     --FLive;
     ++FDead;
-    FTotal -= r.Size;
+    FTotal -= r.Size();
 }
 
 void TCacheIndex::Add(quint32 time, const QString& path, qint64 size) {
@@ -196,7 +208,7 @@ void TCacheIndex::Add(quint32 time, const QString& path, qint64 size) {
     const quint32 hash = HashName(folder, NameAt(name), length);
     const qint64 known = Find(hash, folder, NameAt(name), length);
     if (known >= 0) {
-        const quint32 old = FBuckets[size_t(known)];
+        const auto old = quint32(FBuckets[size_t(known)]);
         name = At(old).Name; // the same name: the staged copy is not kept
         Kill(old);
     } else {
@@ -205,11 +217,11 @@ void TCacheIndex::Add(quint32 time, const QString& path, qint64 size) {
     if (FRecordCount == 0xFFFFFFF0)
         throw std::bad_alloc();
     if ((FBucketsUsed + 1) * 4 > FBuckets.size() * 3) // before the new record exists
-        Rehash(BucketsFor(std::max<qsizetype>(FLive + 1, 8) * 2));
+        Rehash(BucketsFor(std::max<qsizetype>(FLive + 1, 8) * 3 / 2));
     const quint32 record = FRecordCount++;
     if ((record >> RecordBits) >= FRecords.size())
         FRecords.push_back(std::make_unique_for_overwrite<Record[]>(RecordMask + 1));
-    At(record) = Record{size, time, hash, name, folder, 0};
+    At(record) = MakeRecord(size, time, name, folder);
     InsertBucket(hash, record);
     FOrder.push_back(quint64(time) << 32 | record);
     ++FLive;
@@ -229,7 +241,7 @@ bool TCacheIndex::Remove(const QString& path) {
         Find(HashName(quint32(folder), NameAt(name), length), quint32(folder), NameAt(name), length);
     if (known < 0)
         return false;
-    Kill(FBuckets[size_t(known)]);
+    Kill(quint32(FBuckets[size_t(known)]));
     SweepIfWasteful();
     return true;
 }
@@ -318,8 +330,8 @@ void TCacheIndex::SweepIfWasteful() {
         const quint32 record = FRecordCount++;
         if ((record >> RecordBits) >= FRecords.size())
             FRecords.push_back(std::make_unique_for_overwrite<Record[]>(RecordMask + 1));
-        At(record) = Record{r.Size, r.Time, r.Hash, name, r.Folder, 0};
-        InsertBucket(r.Hash, record);
+        At(record) = MakeRecord(r.Size(), r.Time, name, r.Folder);
+        InsertBucket(HashName(r.Folder, oldName, length), record);
         FOrder.push_back(quint64(r.Time) << 32 | record);
     }
     FSorted = FOrder.size();

@@ -43,14 +43,20 @@ public:
     QStringList Lines();
 
 private:
+    // 20 bytes: the size in two halves keeps it free of 8-byte alignment.
     struct Record {
-        qint64 Size;
+        quint32 SizeLow;
+        quint32 SizeHigh;
         quint32 Time;
-        quint32 Hash;
         quint32 Name; // chunk << 16 | offset of the zero-ended UTF-8 name
         quint32 Folder : 31;
         quint32 Dead : 1;
+        qint64 Size() const { return qint64(quint64(SizeHigh) << 32 | SizeLow); }
     };
+    static Record MakeRecord(qint64 size, quint32 time, quint32 name, quint32 folder) {
+        return Record{quint32(quint64(size)), quint32(quint64(size) >> 32), time, name, folder, 0};
+    }
+    quint32 HashOf(const Record& r) const;
 
     Record& At(quint32 record) { return FRecords[record >> RecordBits][record & RecordMask]; }
     const char* NameAt(quint32 name) const { return FNames[name >> 16].get() + (name & 0xFFFF); }
@@ -84,7 +90,7 @@ private:
     std::vector<quint64> FOrder;
     size_t FHead = 0;
     size_t FSorted = 0;
-    std::vector<quint32> FBuckets; // record numbers; Empty or Gone otherwise
+    std::vector<quint64> FBuckets; // hash << 32 | record; Empty or Gone otherwise
     size_t FBucketsUsed = 0;       // live and gone
     qsizetype FLive = 0;
     qsizetype FDead = 0;

@@ -200,11 +200,21 @@ void TImageCache::CountCacheSize() {
     walk->OnError = [this] {
         CountError();
     };
+    // After the thread body, whichever way it ended.
+    QObject::connect(
+        walk.get(), &QThread::finished, walk.get(),
+        [this] {
+            std::lock_guard guard(FWalksLock);
+            --FRunningWalks;
+            FWalkEnded.notify_all();
+        },
+        Qt::DirectConnection);
     TEnumFiles* started = walk.get();
     {
         std::lock_guard guard(FWalksLock);
         ReapFinishedWalks();
         FWalks.push_back(std::move(walk));
+        ++FRunningWalks;
     }
     started->start(CountPriority);
 }
@@ -212,6 +222,11 @@ void TImageCache::CountCacheSize() {
 bool TImageCache::Counting() const {
     std::lock_guard guard(FWalksLock);
     return std::any_of(FWalks.begin(), FWalks.end(), [](const auto& walk) { return !walk->isFinished(); });
+}
+
+void TImageCache::WaitForCounts() const {
+    std::unique_lock guard(FWalksLock);
+    FWalkEnded.wait(guard, [this] { return FRunningWalks == 0; });
 }
 
 void TImageCache::ReapFinishedWalks() {

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QThread>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -42,6 +43,9 @@ public:
     bool Ready() const { return FReady; }
     // A walk of the folder is still running.
     bool Counting() const;
+    // Blocks until every walk started so far has ended. Not on the user-interface thread: a walk
+    // may wait for a message box there.
+    void WaitForCounts() const;
 
     qint64 MaxSize() const;
     void SetMaxSize(qint64 bytes);
@@ -105,4 +109,6 @@ private:
 
     mutable std::mutex FWalksLock;
     std::vector<std::unique_ptr<TEnumFiles>> FWalks;
+    int FRunningWalks = 0; // under FWalksLock
+    mutable std::condition_variable FWalkEnded;
 };
