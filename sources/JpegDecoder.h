@@ -30,6 +30,13 @@ struct TJpegSource {
 // opened raises EInOutError. Safe on any thread; nothing is shared.
 namespace jpeg {
 
+// The largest picture decoded: more than any camera takes. A header that claims more (up to
+// 65535 x 65535) fails as damaged data does, before any work on the picture.
+constexpr qint64 MaxPixels = qint64(1) << 28;
+// The most memory one decode may take for the coefficients that progressive and multi-scan
+// pictures keep for the whole picture; a picture that needs more fails.
+constexpr long MaxDecodeMemory = 1L << 30;
+
 // The picture's own size, from its header alone.
 QSize ReadSize(const TJpegSource& source);
 

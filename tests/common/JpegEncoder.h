@@ -16,15 +16,23 @@ enum class JpegColours {
     CmykAsYcck // four, stored as YCCK
 };
 
+// How the file codes its data.
+enum class JpegCoding {
+    Baseline,    // one sequential scan, Huffman codes
+    Progressive, // libjpeg's progressive scans, Huffman codes
+    Arithmetic   // one sequential scan, arithmetic codes
+};
+
 // Fills the samples of row y, all components of a pixel side by side.
 using JpegRowWriter = std::function<void(int y, unsigned char* row)>;
 
 // The bytes of a picture whose rows the writer produces. An app1 block, when given, follows the
 // JFIF segment as an APP1 marker.
 QByteArray CompressJpeg(int width, int height, JpegColours colours, int quality, const QByteArray& app1,
-                        const JpegRowWriter& writeRow);
+                        const JpegRowWriter& writeRow, JpegCoding coding = JpegCoding::Baseline);
 
 // A picture's bytes: a Grayscale8 one as grey, any other as colour.
-QByteArray ImageToJpeg(const QImage& image, int quality, const QByteArray& app1 = {});
+QByteArray ImageToJpeg(const QImage& image, int quality, const QByteArray& app1 = {},
+                       JpegCoding coding = JpegCoding::Baseline);
 
 } // namespace testsupport

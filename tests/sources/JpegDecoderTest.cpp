@@ -2,11 +2,13 @@
 // tests encode themselves.
 #include "JpegDecoder.h"
 
+#include "JpegEncoder.h"
 #include "LoaderTestSupport.h"
 #include "TestSupport.h"
 
 #include <QTemporaryDir>
 #include <atomic>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <thread>
@@ -236,6 +238,106 @@ TEST(JpegDecode, ManyThreadsDecodeAtOnce) {
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(same.load(), 40);
+}
+
+// The size fields of the frame header: a picture that claims another size than it holds.
+QByteArray WithClaimedSize(QByteArray jpeg, int width, int height) {
+    for (qsizetype i = 2; i + 8 < jpeg.size(); ++i) {
+        const auto marker = uchar(jpeg[i + 1]);
+        if (uchar(jpeg[i]) == 0xFF && marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+            marker != 0xCC) {
+            jpeg[i + 5] = char(height >> 8);
+            jpeg[i + 6] = char(height);
+            jpeg[i + 7] = char(width >> 8);
+            jpeg[i + 8] = char(width);
+            return jpeg;
+        }
+    }
+    ADD_FAILURE() << "no frame header";
+    return jpeg;
+}
+
+QByteArray SmallJpeg(testsupport::JpegCoding coding,
+                     testsupport::JpegColours colours = testsupport::JpegColours::Rgb) {
+    return testsupport::CompressJpeg(
+        32, 32, colours, 90, {}, [](int y, unsigned char* row) { std::memset(row, y * 7, 32 * 4); }, coding);
+}
+
+struct BombCase {
+    const char* name;
+    testsupport::JpegCoding coding;
+    testsupport::JpegColours colours;
+    int width, height;
+};
+void PrintTo(const BombCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PictureBomb : public ::testing::TestWithParam<BombCase> {};
+
+// A few hundred bytes that claim a huge picture: the work the claim asks for is refused, as a
+// damaged picture is, before it starts.
+TEST_P(PictureBomb, FailsAsADamagedPictureBeforeTheWork) {
+    const BombCase& c = GetParam();
+    const QByteArray bytes = WithClaimedSize(SmallJpeg(c.coding, c.colours), c.width, c.height);
+    ASSERT_LT(bytes.size(), 2000);
+    EXPECT_THROW(
+        {
+            jpeg::ReadSize(TJpegSource::Memory(bytes));
+            jpeg::Decode(TJpegSource::Memory(bytes), 1);
+        },
+        EJpegError);
+}
+
+using testsupport::JpegCoding;
+using testsupport::JpegColours;
+const BombCase bombCases[] = {
+    {"ArithmeticClaims65000Square", JpegCoding::Arithmetic, JpegColours::Rgb, 65000, 65000},
+    {"BaselineClaimsTheLargestSize", JpegCoding::Baseline, JpegColours::Rgb, 65535, 65535},
+    {"ProgressiveClaimsTheLargestSize", JpegCoding::Progressive, JpegColours::Rgb, 65535, 65535},
+    {"WiderThanAnyCameraTakes", JpegCoding::Baseline, JpegColours::Grey, 65535, 4097},
+    // Within the size, but its coefficients for the whole picture would take two gibibytes.
+    {"ProgressiveCoefficientsBeyondTheMemoryBound", JpegCoding::Progressive, JpegColours::Cmyk, 16384, 16384},
+};
+INSTANTIATE_TEST_SUITE_P(Jpeg, PictureBomb, ::testing::ValuesIn(bombCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JpegDecode, TheSizeOfTheLargestCameraPicturesIsRead) {
+    const QByteArray bytes = WithClaimedSize(SmallJpeg(JpegCoding::Baseline), 14204, 10652); // 151 MP
+    EXPECT_EQ(jpeg::ReadSize(TJpegSource::Memory(bytes)), QSize(14204, 10652));
+}
+
+// A run of one bits is no code of the standard tables. libjpeg-turbo reports such a code where
+// little data is at hand and passes it where much is: the same bytes must not decode from memory
+// and fail from a file, or the other way round.
+TEST(JpegDecode, ABadHuffmanCodeGivesTheSameResultFromAFileAsFromMemory) {
+    QTemporaryDir dir;
+    const QByteArray good = EncodeJpeg(ColourPattern(2400, 1800), 95);
+    const qsizetype data = ScanData(good);
+    ASSERT_GT(good.size() - data, 150000);
+    for (int part = 1; part < 12; ++part) {
+        qsizetype at = data + (good.size() - data) * part / 12;
+        while (uchar(good[at - 1]) == 0xFF || uchar(good[at]) == 0xFF)
+            ++at;
+        QByteArray bad = good;
+        bad.replace(at, 6, QByteArray("\xFF\x00\xFF\x00\xFF\x00", 6));
+        const QString path = dir.filePath(QStringLiteral("bad%1.jpg").arg(part));
+        testsupport::WriteBytes(path, bad);
+        QString fromFile, fromMemory;
+        QImage fileImage, memoryImage;
+        try {
+            fileImage = jpeg::Decode(TJpegSource::File(path));
+        } catch (const EJpegError&) {
+            fromFile = "fails";
+        }
+        try {
+            memoryImage = jpeg::Decode(TJpegSource::Memory(bad));
+        } catch (const EJpegError&) {
+            fromMemory = "fails";
+        }
+        EXPECT_EQ(fromFile, fromMemory) << "bad code at " << at - data << " of " << good.size() - data;
+        EXPECT_EQ(fileImage, memoryImage);
+    }
 }
 
 } // namespace
