@@ -1,5 +1,7 @@
 #include "JpegDecoder.h"
 
+#include "DecodeGate.h"
+
 #include <QFile>
 #include <algorithm>
 #include <csetjmp>
@@ -160,6 +162,17 @@ public:
             Fail();
     }
 
+    // The memory of the decode: the picture, and the coefficients of the whole picture that a
+    // progressive or multi-scan one keeps.
+    qint64 MemoryNeeded() {
+        qint64 bytes = qint64(cinfo.output_width) * cinfo.output_height * 4;
+        if (jpeg_has_multiple_scans(&cinfo))
+            for (int c = 0; c < cinfo.num_components; ++c)
+                bytes += qint64(cinfo.comp_info[c].width_in_blocks) * cinfo.comp_info[c].height_in_blocks *
+                         DCTSIZE2 * qint64(sizeof(JCOEF));
+        return bytes;
+    }
+
     jpeg_decompress_struct cinfo{};
 
 private:
@@ -260,6 +273,7 @@ QSize ReadSize(const TJpegSource& source) {
 QImage Decode(const TJpegSource& source, int scaleNum) {
     Decompressor d(source);
     d.Prepare(std::clamp(scaleNum, 1, 8));
+    const TDecodeGate::Turn turn(TDecodeGate::Pictures(), d.MemoryNeeded());
     const QImage::Format format =
         d.cinfo.out_color_space == JCS_GRAYSCALE ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
     QImage image(static_cast<int>(d.cinfo.output_width), static_cast<int>(d.cinfo.output_height), format);
@@ -276,7 +290,7 @@ int ScaledSide(int side, int scaleNum) {
 }
 
 int ChooseScale(const QSize& picture, const QSize& target, double oversample) {
-    for (int num = 1; num < 8; ++num) {
+    for (const int num : {1, 2, 4}) {
         if (ScaledSide(picture.width(), num) >= target.width() * oversample &&
             ScaledSide(picture.height(), num) >= target.height() * oversample)
             return num;

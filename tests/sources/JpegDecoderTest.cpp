@@ -127,29 +127,35 @@ INSTANTIATE_TEST_SUITE_P(Jpeg, ScaledDecode, ::testing::ValuesIn(scaleCases));
 
 struct ChooseCase {
     int width, height, targetWidth, targetHeight;
+    double margin;
     int scaleNum;
 };
 void PrintTo(const ChooseCase& c, std::ostream* os) {
-    *os << c.width << "x" << c.height << " to " << c.targetWidth << "x" << c.targetHeight;
+    *os << c.width << "x" << c.height << " to " << c.targetWidth << "x" << c.targetHeight << " by "
+        << c.margin;
 }
 
 class ScaleChoice : public ::testing::TestWithParam<ChooseCase> {};
 
-TEST_P(ScaleChoice, SmallestScaleAtLeastTwiceTheTarget) {
+TEST_P(ScaleChoice, SmallestFastScaleThatKeepsTheMarginOverTheTarget) {
     const ChooseCase& c = GetParam();
-    EXPECT_EQ(jpeg::ChooseScale(QSize(c.width, c.height), QSize(c.targetWidth, c.targetHeight), 2.0),
+    EXPECT_EQ(jpeg::ChooseScale(QSize(c.width, c.height), QSize(c.targetWidth, c.targetHeight), c.margin),
               c.scaleNum);
 }
 
 const ChooseCase chooseCases[] = {
-    {5120, 2880, 800, 450, 3}, // 1920 x 1080
-    {1024, 640, 500, 312, 8},  // only the whole picture is twice the target
-    {4000, 4000, 500, 500, 2}, // 1000 x 1000: exactly twice
-    {4001, 4001, 500, 500, 2}, // 1001 rounded up
-    {8000, 6000, 100, 75, 1},  // the smallest scale there is
-    {300, 200, 600, 400, 8},   // larger than the picture
-    {6400, 100, 500, 8, 2},    // 1600 x 25
-    {4000, 28, 500, 4, 3},     // the thin side decides: 7 < 8 at 2/8
+    {12000, 8000, 800, 533, 1.0, 1}, // 1500 x 1000
+    {5120, 2880, 800, 450, 1.0, 2},  // 1280 x 720; 3/8 would be closer, but slow
+    {1700, 956, 800, 450, 1.0, 4},   // 850 x 478
+    {1024, 640, 500, 312, 1.0, 4},   // 512 x 320
+    {4000, 4000, 500, 500, 1.0, 1},  // exactly the target
+    {3993, 3993, 500, 500, 1.0, 1},  // 499.1 rounded up
+    {3991, 3991, 500, 500, 1.0, 2},  // 498.9 rounded up is one short
+    {300, 200, 600, 400, 1.0, 8},    // larger than the picture
+    {6400, 100, 500, 8, 1.0, 1},     // 800 x 13
+    {4000, 20, 500, 4, 1.0, 2},      // the thin side decides: 3 < 4 at 1/8
+    {5120, 2880, 800, 450, 2.0, 4},  // 2560 x 1440 for twice the target
+    {4000, 4000, 500, 500, 2.0, 2},  // exactly twice
 };
 INSTANTIATE_TEST_SUITE_P(Jpeg, ScaleChoice, ::testing::ValuesIn(chooseCases));
 
@@ -259,8 +265,12 @@ QByteArray WithClaimedSize(QByteArray jpeg, int width, int height) {
 
 QByteArray SmallJpeg(testsupport::JpegCoding coding,
                      testsupport::JpegColours colours = testsupport::JpegColours::Rgb) {
+    const size_t components = colours == testsupport::JpegColours::Grey  ? 1
+                              : colours == testsupport::JpegColours::Rgb ? 3
+                                                                         : 4;
     return testsupport::CompressJpeg(
-        32, 32, colours, 90, {}, [](int y, unsigned char* row) { std::memset(row, y * 7, 32 * 4); }, coding);
+        32, 32, colours, 90, {}, [&](int y, unsigned char* row) { std::memset(row, y * 7, 32 * components); },
+        coding);
 }
 
 struct BombCase {
