@@ -19,6 +19,6 @@ void TDecodeGate::Leave(qint64 bytes) {
 }
 
 TDecodeGate& TDecodeGate::Pictures() {
-    static TDecodeGate gate(QThread::idealThreadCount(), qint64(96) << 20);
+    static TDecodeGate gate(QThread::idealThreadCount(), qint64(64) << 20);
     return gate;
 }

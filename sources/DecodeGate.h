@@ -16,7 +16,7 @@ public:
     void Enter(qint64 bytes);
     void Leave(qint64 bytes);
 
-    // The gate of the process's picture decodes: as many as there are cores, within 96 MiB.
+    // The gate of the process's picture decodes: as many as there are cores, within 64 MiB.
     static TDecodeGate& Pictures();
 
     // Holds one place for as long as it lives.

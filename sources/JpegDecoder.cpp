@@ -1,6 +1,7 @@
 #include "JpegDecoder.h"
 
 #include "DecodeGate.h"
+#include "FreeMemory.h"
 
 #include <QFile>
 #include <algorithm>
@@ -271,17 +272,21 @@ QSize ReadSize(const TJpegSource& source) {
 }
 
 QImage Decode(const TJpegSource& source, int scaleNum) {
-    Decompressor d(source);
-    d.Prepare(std::clamp(scaleNum, 1, 8));
-    const TDecodeGate::Turn turn(TDecodeGate::Pictures(), d.MemoryNeeded());
+    static const bool largeBlocksReturned = (ReturnLargeBlocksWhenFreed(), true);
+    Q_UNUSED(largeBlocksReturned);
+    auto d = std::make_unique<Decompressor>(source);
+    d->Prepare(std::clamp(scaleNum, 1, 8));
+    const qint64 memory = d->MemoryNeeded();
+    const TDecodeGate::Turn turn(TDecodeGate::Pictures(), memory);
     const QImage::Format format =
-        d.cinfo.out_color_space == JCS_GRAYSCALE ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
-    QImage image(static_cast<int>(d.cinfo.output_width), static_cast<int>(d.cinfo.output_height), format);
+        d->cinfo.out_color_space == JCS_GRAYSCALE ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
+    QImage image(static_cast<int>(d->cinfo.output_width), static_cast<int>(d->cinfo.output_height), format);
     if (image.isNull())
         throw EJpegError(QStringLiteral("The picture of %1 x %2 pixels does not fit into memory.")
-                             .arg(d.cinfo.output_width)
-                             .arg(d.cinfo.output_height));
-    d.Read(image);
+                             .arg(d->cinfo.output_width)
+                             .arg(d->cinfo.output_height));
+    d->Read(image);
+    d.reset(); // the coefficients go before the next decode takes its turn
     return image;
 }
 

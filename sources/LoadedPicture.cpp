@@ -13,7 +13,7 @@ namespace {
 int ResampleThreads(int requested, qint64 pixels) {
     if (requested > 0)
         return requested;
-    constexpr qint64 PixelsPerThread = 1 << 20;
+    constexpr qint64 PixelsPerThread = 1 << 18;
     return int(std::clamp<qint64>(pixels / PixelsPerThread, 1, std::min(4, QThread::idealThreadCount())));
 }
 
