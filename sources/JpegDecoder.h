@@ -35,7 +35,7 @@ namespace jpeg {
 constexpr qint64 MaxPixels = qint64(1) << 28;
 // The most memory one decode may take for the coefficients that progressive and multi-scan
 // pictures keep for the whole picture; a picture that needs more fails.
-constexpr long MaxDecodeMemory = 1L << 30;
+constexpr long MaxDecodeMemory = 1L << 29;
 
 // The picture's own size, from its header alone.
 QSize ReadSize(const TJpegSource& source);
