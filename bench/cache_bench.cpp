@@ -6,19 +6,15 @@
 #include "ImageCache.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
-#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
-#include <memory>
 #include <random>
 #include <sys/stat.h>
-#include <vector>
 
 namespace {
 

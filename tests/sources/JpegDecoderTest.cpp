@@ -22,6 +22,7 @@ using loadertest::EncodeJpeg;
 using loadertest::GreyPattern;
 using loadertest::MaxDifference;
 using loadertest::MeanDifference;
+using loadertest::WithClaimedSize;
 
 bool AllOpaque(const QImage& image) {
     for (int y = 0; y < image.height(); ++y) {
@@ -246,23 +247,6 @@ TEST(JpegDecode, ManyThreadsDecodeAtOnce) {
     EXPECT_EQ(same.load(), 40);
 }
 
-// The size fields of the frame header: a picture that claims another size than it holds.
-QByteArray WithClaimedSize(QByteArray jpeg, int width, int height) {
-    for (qsizetype i = 2; i + 8 < jpeg.size(); ++i) {
-        const auto marker = uchar(jpeg[i + 1]);
-        if (uchar(jpeg[i]) == 0xFF && marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-            marker != 0xCC) {
-            jpeg[i + 5] = char(height >> 8);
-            jpeg[i + 6] = char(height);
-            jpeg[i + 7] = char(width >> 8);
-            jpeg[i + 8] = char(width);
-            return jpeg;
-        }
-    }
-    ADD_FAILURE() << "no frame header";
-    return jpeg;
-}
-
 QByteArray SmallJpeg(testsupport::JpegCoding coding,
                      testsupport::JpegColours colours = testsupport::JpegColours::Rgb) {
     const size_t components = colours == testsupport::JpegColours::Grey  ? 1
@@ -290,6 +274,7 @@ class PictureBomb : public ::testing::TestWithParam<BombCase> {};
 TEST_P(PictureBomb, FailsAsADamagedPictureBeforeTheWork) {
     const BombCase& c = GetParam();
     const QByteArray bytes = WithClaimedSize(SmallJpeg(c.coding, c.colours), c.width, c.height);
+    ASSERT_GE(loadertest::FrameSizeAt(bytes), 0);
     ASSERT_LT(bytes.size(), 2000);
     EXPECT_THROW(
         {

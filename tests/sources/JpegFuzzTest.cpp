@@ -27,17 +27,6 @@ std::vector<QByteArray> Seeds() {
             testsupport::ImageToJpeg(grey, 85, {}, JpegCoding::Progressive)};
 }
 
-// The frame header's size fields, when the bytes still hold a frame header.
-qsizetype FrameSize(const QByteArray& jpeg) {
-    for (qsizetype i = 2; i + 8 < jpeg.size(); ++i) {
-        const auto marker = uchar(jpeg[i + 1]);
-        if (uchar(jpeg[i]) == 0xFF && marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-            marker != 0xCC)
-            return i + 5;
-    }
-    return -1;
-}
-
 QByteArray Mutate(std::mt19937& rng, QByteArray bytes) {
     auto pick = [&](qsizetype n) {
         return n <= 0 ? qsizetype(0) : qsizetype(rng() % quint32(n));
@@ -67,16 +56,12 @@ QByteArray Mutate(std::mt19937& rng, QByteArray bytes) {
             break;
         case 6: { // a header that claims another size: a small one, a long thin one, or one beyond
                   // any camera (a legal but huge size within the bounds is the bomb tests' part)
-            const qsizetype frame = FrameSize(bytes);
-            if (frame < 0)
+            if (loadertest::FrameSizeAt(bytes) < 0)
                 break;
             const int kind = int(pick(3));
             const int height = kind == 2 ? 20000 + int(pick(45536)) : int(pick(64));
             const int width = kind == 0 ? int(pick(64)) : 20000 + int(pick(45536));
-            bytes[frame] = char(height >> 8);
-            bytes[frame + 1] = char(height);
-            bytes[frame + 2] = char(width >> 8);
-            bytes[frame + 3] = char(width);
+            bytes = loadertest::WithClaimedSize(bytes, width, height);
             break;
         }
         default: // bits flipped in the coded data near the end
