@@ -1,4 +1,4 @@
-#include "ScriptEditorLaunch.h"
+#include "EditorLaunch.h"
 
 #include "DataFolders.h"
 #include "PathParts.h"
@@ -14,6 +14,12 @@ std::optional<TProgramLaunch> ScriptEditorLaunch(const QString& item, const QStr
     if (!QFileInfo(editor).isFile())
         return std::nullopt;
     return TProgramLaunch{editor, {item}};
+}
+
+std::optional<TProgramLaunch> ListEditorLaunch(const QString& listEditor, const QString& playListFile) {
+    if (listEditor.isEmpty())
+        return std::nullopt;
+    return TProgramLaunch{listEditor, {playListFile}};
 }
 
 bool StartDetached(const TProgramLaunch& launch) {

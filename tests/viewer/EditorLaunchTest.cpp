@@ -1,4 +1,4 @@
-#include "ScriptEditorLaunch.h"
+#include "EditorLaunch.h"
 
 #include "DataFolders.h"
 #include "TestSupport.h"
@@ -11,6 +11,17 @@
 #include <thread>
 
 namespace {
+
+// Started programs run on their own: waits until the stand-in has written its arguments.
+bool WaitForLines(const QString& path) {
+    QDeadlineTimer deadline(20000);
+    while (!testsupport::ReadBytes(path).endsWith('\n')) {
+        if (deadline.hasExpired())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
 
 // A program folder holding a stand-in editor that writes each argument it gets on a line of its own.
 class ProgramFolder : public ::testing::Test {
@@ -72,10 +83,21 @@ TEST_F(ProgramFolder, TheEditorGetsThePathAsOneArgument) {
     ASSERT_TRUE(launch);
     ASSERT_TRUE(StartDetached(*launch));
     const QString args = Editor() + ".args";
-    QDeadlineTimer deadline(20000);
-    while (!testsupport::ReadBytes(args).endsWith('\n') && !deadline.hasExpired())
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(WaitForLines(args));
     EXPECT_EQ(QString::fromUtf8(testsupport::ReadBytes(args)), script + "\n");
+}
+
+TEST_F(ProgramFolder, ListEditorUnderABlankGetsThePlaylistAsOneArgument) {
+    const QString editor = dir.filePath("My Tools/list editor");
+    testsupport::WriteBytes(editor, testsupport::ReadBytes(Editor()));
+    ASSERT_TRUE(QFile::setPermissions(editor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString playList = dir.filePath("Glimmora Lists/12.lst"); // need not exist
+    const auto launch = ListEditorLaunch(editor, playList);
+    ASSERT_EQ(launch, (TProgramLaunch{editor, {playList}}));
+    ASSERT_TRUE(StartDetached(*launch));
+    EXPECT_TRUE(WaitForLines(editor + ".args"));
+    EXPECT_EQ(QString::fromUtf8(testsupport::ReadBytes(editor + ".args")), playList + "\n");
+    EXPECT_EQ(ListEditorLaunch(QString(), playList), std::nullopt);
 }
 
 TEST(OpenScriptEditor, ANonScriptOrAMissingEditorDoesNothing) {

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <optional>
 
-// Starting the script editor on a playlist item.
+// Starting an editor on a window's script or on its playlist file.
 
 struct TProgramLaunch {
     QString Program;
@@ -16,6 +16,10 @@ struct TProgramLaunch {
 // extension in any case is ".script" and the editor's file exists; the script need not exist, the
 // editor reports that itself. None otherwise.
 std::optional<TProgramLaunch> ScriptEditorLaunch(const QString& item, const QString& programFolder);
+
+// The list editor, a program named as it stands (blanks and all), with the playlist file as its
+// one argument; the file need not exist. None without a program.
+std::optional<TProgramLaunch> ListEditorLaunch(const QString& listEditor, const QString& playListFile);
 
 // Starts the program on its own, without a shell; false when it could not be started.
 bool StartDetached(const TProgramLaunch& launch);
