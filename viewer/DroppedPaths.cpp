@@ -55,6 +55,7 @@ QList<TDropStep> DropSteps(TDropMode mode, const QStringList& paths) {
             steps.append({TDropAction::AddToList, path});
             break;
         case dmNone:
+        default: // no choice, or Cancel
             break;
         }
     }

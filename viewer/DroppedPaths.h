@@ -18,7 +18,7 @@ bool IsAcceptedDropPath(const QString& path);
 QStringList AcceptedDropPaths(const QStringList& paths);
 
 // The drop menu's choice; none when the menu closed without one.
-enum TDropMode { dmNone = 0, dmReplace = 1, dmAddToList = 2, dmNew = 3 };
+enum TDropMode : int { dmNone = 0, dmReplace = 1, dmAddToList = 2, dmNew = 3 };
 
 enum class TDropAction {
     SetSource, // the path becomes the target's whole playlist and plays
