@@ -1,12 +1,11 @@
 #include "PultGlyphs.h"
 
 #include <QImage>
-#include <QPainter>
 #include <cmath>
 
 namespace {
 
-const QColor GlyphColor(Qt::black);
+constexpr QRgb Ink = qRgb(0, 0, 0);
 constexpr int Top = 2;     // the symbols span rows 2 .. 12
 constexpr int Bottom = 13; // exclusive
 
@@ -44,7 +43,6 @@ private:
     static int Side(qreal ratio) { return qMax(1, int(std::lround(PultGlyphSide * ratio))); }
 
     template <typename Inside> void Fill(Inside inside) {
-        const QRgb color = GlyphColor.rgb();
         for (int py = 0; py < FImage.height(); ++py) {
             const qreal y = (py + 0.5) / FScale;
             if (y < Top || y >= Bottom)
@@ -52,7 +50,7 @@ private:
             auto* line = reinterpret_cast<QRgb*>(FImage.scanLine(py));
             for (int px = 0; px < FImage.width(); ++px)
                 if (inside((px + 0.5) / FScale, y))
-                    line[px] = color;
+                    line[px] = Ink;
         }
     }
 
