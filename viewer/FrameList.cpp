@@ -2,6 +2,7 @@
 
 #include "CompareText.h"
 #include "JpegDecoder.h"
+#include "PathParts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,4 +45,12 @@ TFrameList ReadFrameList(const QString& framesFolder) {
         }
     }
     return list;
+}
+
+qsizetype FrameRowOf(const QList<TFrameRow>& rows, const QString& imageFrame) {
+    const QString name = pathparts::FileNamePart(imageFrame);
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (rows[i].Name == name)
+            return i;
+    return -1;
 }

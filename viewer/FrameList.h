@@ -27,3 +27,7 @@ QImage LoadFrameThumbnail(const QString& jpegPath);
 // "TopLeft.jpg" that cannot be read ends the list at its row, which stays without a picture, with
 // "Error in read with " + the folder. A missing folder gives no rows and no error.
 TFrameList ReadFrameList(const QString& framesFolder);
+
+// The row of a window's frame folder: its name is the folder's last part, case regarded; -1 when
+// no row has it (a plain frame, or a folder elsewhere).
+qsizetype FrameRowOf(const QList<TFrameRow>& rows, const QString& imageFrame);

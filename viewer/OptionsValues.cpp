@@ -1,6 +1,7 @@
 #include "OptionsValues.h"
 
 #include "Fitting.h"
+#include "ImageCache.h"
 #include "Pult.h"
 
 namespace {
@@ -21,6 +22,12 @@ QString CacheSizeText(bool ready, qint64 bytes, qint64 files) {
         return QStringLiteral("Counting...");
     return ClearedCacheSizeText(bytes) + QStringLiteral(" in ") + QString::number(files) +
            QStringLiteral(" files");
+}
+
+QString CacheSizeText(const TImageCache& cache) {
+    if (!cache.Ready())
+        return CacheSizeText(false, 0, 0);
+    return CacheSizeText(true, cache.CacheSize(), cache.FileCount());
 }
 
 QString ClearedCacheSizeText(qint64 bytes) {

@@ -111,4 +111,14 @@ TEST_F(FramesFolder, AFolderNamedTopLeftJpgIsNoCorner) {
     EXPECT_TRUE(list.Error.isEmpty());
 }
 
+TEST(FrameRowOf, MatchesTheFoldersLastPartWithCase) {
+    const QList<TFrameRow> rows{{"Bamboo", {}}, {"GlassGreen", {}}, {"glassgreen", {}}};
+    EXPECT_EQ(FrameRowOf(rows, "/opt/glimmora/Frames/GlassGreen"), 1);
+    EXPECT_EQ(FrameRowOf(rows, "/opt/glimmora/Frames/glassgreen"), 2);
+    EXPECT_EQ(FrameRowOf(rows, "/home/ann/My Frames/Bamboo"), 0) << "by name, wherever the folder is";
+    EXPECT_EQ(FrameRowOf(rows, "/opt/glimmora/Frames/GLASSGREEN"), -1);
+    EXPECT_EQ(FrameRowOf(rows, ""), -1) << "a plain frame";
+    EXPECT_EQ(FrameRowOf({}, "/opt/glimmora/Frames/Bamboo"), -1);
+}
+
 } // namespace

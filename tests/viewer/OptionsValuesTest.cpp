@@ -1,7 +1,12 @@
 #include "OptionsValues.h"
 
+#include "ImageCache.h"
 #include "Pult.h"
+#include "TestSupport.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -11,6 +16,22 @@ TEST(CacheSizeText, CountingUntilReady) {
     EXPECT_EQ(CacheSizeText(true, 12 * 1048576LL, 34), "12 MB in 34 files");
     EXPECT_EQ(CacheSizeText(true, 0, 0), "0 MB in 0 files");
     EXPECT_EQ(ClearedCacheSizeText(0), "0 MB");
+}
+
+TEST(CacheSizeText, ReadsTheCacheOnceItHasBeenCounted) {
+    QTemporaryDir temp;
+    const QString folder = temp.path() + "/PictureCache";
+    // Five files of half a megabyte: 2.5 MB, which shows as 2.
+    for (int i = 0; i < 5; ++i)
+        testsupport::WriteBytes(folder + QString("/host%1/p.jpg").arg(i), QByteArray(524288, 'p'));
+    TImageCache cache(folder);
+    EXPECT_EQ(CacheSizeText(cache), "Counting...") << "never counted: switched off since start";
+    cache.SetEnabled(true);
+    QDeadlineTimer deadline(20000);
+    while (!(cache.Ready() && !cache.Counting()) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(cache.Ready());
+    EXPECT_EQ(CacheSizeText(cache), "2 MB in 5 files");
 }
 
 TEST(Megabytes, RoundHalvesToEvenAndKeepLargeSizes) {
