@@ -1,40 +1,42 @@
 #include "PultGlyphs.h"
 
 #include <QImage>
+#include <QPainter>
+#include <QPolygonF>
 #include <cmath>
 
 namespace {
 
-constexpr QRgb Ink = qRgb(0, 0, 0);
 constexpr int Top = 2;     // the symbols span rows 2 .. 12
 constexpr int Bottom = 13; // exclusive
+// Triangles reach 6 units from base to point over their 11 rows: one pixel a row, no jagged steps.
 
-// Filled pixel by pixel at the device resolution: a pixel belongs to the symbol when its centre
-// does, so edges come out sharp at any ratio.
+// Draws in 15 x 15 units on a white square of the device's pixels, without smoothing: a pixel is
+// the symbol's when its centre lies inside it, so edges stay sharp at any ratio.
 class GlyphCanvas {
 public:
     explicit GlyphCanvas(qreal ratio)
-        : FRatio(ratio), FImage(Side(ratio), Side(ratio), QImage::Format_RGB32),
-          FScale(qreal(FImage.width()) / PultGlyphSide) {
+        : FRatio(ratio), FImage(Side(ratio), Side(ratio), QImage::Format_RGB32) {
         FImage.fill(Qt::white);
+        FPainter.begin(&FImage);
+        FPainter.setRenderHint(QPainter::Antialiasing, false);
+        FPainter.setPen(Qt::NoPen);
+        FPainter.setBrush(Qt::black);
+        // The whole side, not the ratio, maps the square, so the symbols stay symmetric.
+        const qreal scale = qreal(FImage.width()) / PultGlyphSide;
+        FPainter.scale(scale, scale);
     }
 
-    // Columns [left, right) of rows [Top, Bottom), in 15 x 15 units.
-    void Bar(qreal left, qreal right) {
-        Fill([&](qreal x, qreal) { return x >= left && x < right; });
-    }
+    // Columns [left, right) of rows [Top, Bottom).
+    void Bar(qreal left, qreal right) { FPainter.drawRect(QRectF(left, Top, right - left, Bottom - Top)); }
     // A triangle whose upright base stands at baseX and whose point lies at tipX, midway down.
     void Triangle(qreal baseX, qreal tipX) {
-        const qreal middle = (Top + Bottom) / 2.0;
-        const qreal half = (Bottom - Top) / 2.0;
-        Fill([&](qreal x, qreal y) {
-            const qreal reach = (tipX - baseX) * (1.0 - std::abs(y - middle) / half);
-            const qreal along = x - baseX;
-            return reach >= 0 ? along >= 0 && along < reach : along < 0 && along >= reach;
-        });
+        FPainter.drawPolygon(
+            QPolygonF{{baseX, qreal(Top)}, {baseX, qreal(Bottom)}, {tipX, (Top + Bottom) / 2.0}});
     }
 
     QPixmap Pixmap() {
+        FPainter.end();
         FImage.setDevicePixelRatio(FRatio);
         return QPixmap::fromImage(FImage);
     }
@@ -42,21 +44,9 @@ public:
 private:
     static int Side(qreal ratio) { return qMax(1, int(std::lround(PultGlyphSide * ratio))); }
 
-    template <typename Inside> void Fill(Inside inside) {
-        for (int py = 0; py < FImage.height(); ++py) {
-            const qreal y = (py + 0.5) / FScale;
-            if (y < Top || y >= Bottom)
-                continue;
-            auto* line = reinterpret_cast<QRgb*>(FImage.scanLine(py));
-            for (int px = 0; px < FImage.width(); ++px)
-                if (inside((px + 0.5) / FScale, y))
-                    line[px] = Ink;
-        }
-    }
-
     qreal FRatio;
     QImage FImage;
-    qreal FScale; // device pixels per 15 x 15 unit; the whole side, so the symbols stay symmetric
+    QPainter FPainter;
 };
 
 } // namespace
@@ -65,19 +55,19 @@ QPixmap PultGlyph(TPultGlyph glyph, qreal devicePixelRatio) {
     GlyphCanvas canvas(devicePixelRatio > 0 ? devicePixelRatio : 1.0);
     switch (glyph) {
     case TPultGlyph::Previous:
-        canvas.Bar(2, 4);
-        canvas.Triangle(12, 5);
+        canvas.Bar(3, 5);
+        canvas.Triangle(12, 6);
         break;
     case TPultGlyph::Next:
-        canvas.Triangle(3, 10);
-        canvas.Bar(11, 13);
+        canvas.Triangle(3, 9);
+        canvas.Bar(10, 12);
         break;
     case TPultGlyph::Pause:
         canvas.Bar(3, 6);
         canvas.Bar(9, 12);
         break;
     case TPultGlyph::Play:
-        canvas.Triangle(4, 12);
+        canvas.Triangle(5, 11);
         break;
     }
     return canvas.Pixmap();

@@ -63,14 +63,14 @@ TEST_P(Glyphs, SymbolsPointTheRightWay) {
     ASSERT_LT(first, side);
     for (int x = first + 1; x < side; ++x)
         EXPECT_LE(play[x], play[x - 1]) << x;
-    EXPECT_GT(play[first], 4 * play[Column(11.5, side)]);
+    EXPECT_GT(play[first], 4 * play[Column(10.5, side)]);
 
     // Previous: a full-height bar, then a gap, then a triangle widening to the right.
     const QList<int> previous = ColumnCounts(Drawn(TPultGlyph::Previous, ratio));
     const int barHeight = *std::max_element(previous.begin(), previous.end());
-    EXPECT_EQ(previous[Column(2.5, side)], barHeight);
-    EXPECT_EQ(previous[Column(4.5, side)], 0);
-    EXPECT_LT(previous[Column(6.5, side)], previous[Column(10.5, side)]);
+    EXPECT_EQ(previous[Column(3.5, side)], barHeight);
+    EXPECT_EQ(previous[Column(5.5, side)], 0);
+    EXPECT_LT(previous[Column(6.5, side)], previous[Column(11.5, side)]);
 
     // Pause: two bars of one height with a clear gap between them.
     const QList<int> pause = ColumnCounts(Drawn(TPultGlyph::Pause, ratio));
