@@ -204,7 +204,7 @@ void TImageCache::CountCacheSize() {
     QObject::connect(
         walk.get(), &QThread::finished, walk.get(),
         [this] {
-            std::lock_guard guard(FWalksLock);
+            std::lock_guard guard(FRunningLock);
             --FRunningWalks;
             FWalkEnded.notify_all();
         },
@@ -214,6 +214,9 @@ void TImageCache::CountCacheSize() {
         std::lock_guard guard(FWalksLock);
         ReapFinishedWalks();
         FWalks.push_back(std::move(walk));
+    }
+    {
+        std::lock_guard guard(FRunningLock);
         ++FRunningWalks;
     }
     started->start(CountPriority);
@@ -225,7 +228,7 @@ bool TImageCache::Counting() const {
 }
 
 void TImageCache::WaitForCounts() const {
-    std::unique_lock guard(FWalksLock);
+    std::unique_lock guard(FRunningLock);
     FWalkEnded.wait(guard, [this] { return FRunningWalks == 0; });
 }
 

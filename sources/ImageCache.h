@@ -109,6 +109,9 @@ private:
 
     mutable std::mutex FWalksLock;
     std::vector<std::unique_ptr<TEnumFiles>> FWalks;
-    int FRunningWalks = 0; // under FWalksLock
+    // Walks not yet ended, under a lock of their own: a walk counts itself out as its thread ends,
+    // while another thread may hold FWalksLock waiting for that thread.
+    mutable std::mutex FRunningLock;
+    int FRunningWalks = 0;
     mutable std::condition_variable FWalkEnded;
 };
