@@ -1,6 +1,8 @@
 #include "Builtins.h"
 
+#include "FloatText.h"
 #include "Nodes.h"
+#include "ProcessRandom.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -24,10 +26,12 @@ QString Quoted(const QString& text) {
                QStringLiteral("EConvertError"));
 }
 
-// The library's StrToInt: optional blanks before, a sign, decimal digits or $/0x hex digits.
-bool ParseInteger(const QString& text, qint64& value) {
-    int i = 0;
-    const int n = static_cast<int>(text.size());
+// The library's StrToInt: optional blanks before, a sign, decimal digits or hex digits after $, 0x or
+// x. Returns -1 when the whole text is a number, else the index of the first character that is not
+// (the text's length when it ends too soon).
+qsizetype ParseInteger(const QString& text, qint64& value) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
     while (i < n && text[i] == QLatin1Char(' '))
         ++i;
     bool negative = false;
@@ -35,17 +39,22 @@ bool ParseInteger(const QString& text, qint64& value) {
         negative = text[i] == QLatin1Char('-');
         ++i;
     }
+    auto isX = [&](qsizetype at) {
+        return at < n && (text[at] == QLatin1Char('x') || text[at] == QLatin1Char('X'));
+    };
     int base = 10;
     if (i < n && text[i] == QLatin1Char('$')) {
         base = 16;
         ++i;
-    } else if (i + 1 < n && text[i] == QLatin1Char('0') &&
-               (text[i + 1] == QLatin1Char('x') || text[i + 1] == QLatin1Char('X'))) {
+    } else if (i < n && text[i] == QLatin1Char('0') && isX(i + 1)) {
         base = 16;
         i += 2;
+    } else if (isX(i)) {
+        base = 16;
+        ++i;
     }
     if (i >= n)
-        return false;
+        return n;
     quint64 result = 0;
     const quint64 limit = negative ? quint64(1) << 63 : (quint64(1) << 63) - 1;
     for (; i < n; ++i) {
@@ -58,13 +67,17 @@ bool ParseInteger(const QString& text, qint64& value) {
         else if (base == 16 && c >= 'A' && c <= 'F')
             digit = c - 'A' + 10;
         else
-            return false;
+            return i;
         if (result > (limit - digit) / base)
-            return false;
+            return i;
         result = result * base + digit;
     }
     value = negative ? static_cast<qint64>(0 - result) : static_cast<qint64>(result);
-    return true;
+    return -1;
+}
+
+bool IsInteger(const QString& text, qint64& value) {
+    return ParseInteger(text, value) < 0;
 }
 
 QString AsciiCase(const QString& text, bool upper) {
@@ -199,14 +212,55 @@ TVariant IntToStr(TBuiltinCall& c) {
 
 TVariant StrToInt(TBuiltinCall& c) {
     qint64 value = 0;
-    if (!ParseInteger(c.Str(0), value))
+    if (!IsInteger(c.Str(0), value))
         ConvertError(c, c.Str(0), "integer");
     return value;
 }
 
 TVariant StrToIntDef(TBuiltinCall& c) {
     qint64 value = 0;
-    return ParseInteger(c.Str(0), value) ? value : c.Int(1);
+    return IsInteger(c.Str(0), value) ? value : c.Int(1);
+}
+
+// Val(S, V, Code): V the number in S and Code 0, or Code the 1-based place of the first character
+// that is not part of it and V 0. A float variable takes a float.
+TVariant Val(TBuiltinCall& c) {
+    const QString& text = c.Str(0);
+    TVariant& target = c.Ref(1);
+    qint64 code = 0;
+    if (target.IsFloat()) {
+        bool ok = false;
+        const double value = text.trimmed().toDouble(&ok);
+        ok = ok && std::isfinite(value) && !text.isEmpty() && text.back() != QLatin1Char(' ');
+        target = ok ? value : 0.0;
+        code = ok ? 0 : std::max<qsizetype>(1, text.size());
+    } else {
+        qint64 value = 0;
+        const qsizetype bad = ParseInteger(text, value);
+        target = bad < 0 ? value : qint64(0);
+        code = bad < 0 ? 0 : bad + 1;
+    }
+    c.Ref(2) = code;
+    return TVariant();
+}
+
+// FloatToStrF(Value, Format, Precision, Digits) for ffGeneral, ffExponent, ffFixed and ffNumber.
+TVariant FloatToStrF(TBuiltinCall& c) {
+    const double value = c.Float(0);
+    const qint64 format = c.Int(1);
+    const int precision = static_cast<int>(std::clamp<qint64>(c.Int(2), 1, 18));
+    const int digits = static_cast<int>(std::clamp<qint64>(c.Int(3), 0, 18));
+    switch (format) {
+    case 0:
+        return GeneralText(value, precision, std::min(digits, 4));
+    case 1:
+        return ExponentText(value, precision, std::min(digits, 4));
+    case 2:
+    case 3:
+        return FixedText(value, digits, format == 3);
+    default:
+        c.Error(QStringLiteral("Invalid float format"), QStringLiteral("EConvertError"));
+    }
 }
 
 TVariant FloatToStr(TBuiltinCall& c) {
@@ -234,7 +288,7 @@ TVariant Chr(TBuiltinCall& c) {
     const qint64 code = c.Int(0);
     if (code < 0 || code > 0xFFFF)
         c.Error(QStringLiteral("Range check error"), QStringLiteral("ERangeError"));
-    return QString(QChar(static_cast<ushort>(code)));
+    return CharText(QChar(static_cast<ushort>(code)));
 }
 
 TVariant Ord(TBuiltinCall& c) {
@@ -267,15 +321,15 @@ TVariant Dec(TBuiltinCall& c) {
 
 TVariant Random(TBuiltinCall& c) {
     if (c.Count == 0)
-        return std::uniform_real_distribution<double>(0.0, 1.0)(c.Rt.Random);
+        return RandomFraction();
     const qint64 range = c.Int(0);
     if (range <= 0)
         return qint64(0);
-    return std::uniform_int_distribution<qint64>(0, range - 1)(c.Rt.Random);
+    return RandomBelow(range);
 }
 
-TVariant Randomize(TBuiltinCall& c) {
-    c.Rt.Random.seed(static_cast<quint64>(std::chrono::steady_clock::now().time_since_epoch().count()));
+TVariant Randomize(TBuiltinCall&) {
+    Reseed();
     return TVariant();
 }
 
@@ -491,6 +545,10 @@ const TBuiltin Builtins[] = {
     {"IntToStr", 1, 1, 0, IntToStr},
     {"StrToInt", 1, 1, 0, StrToInt},
     {"StrToIntDef", 2, 2, 0, StrToIntDef},
+    {"StrToInt64", 1, 1, 0, StrToInt},
+    {"StrToInt64Def", 2, 2, 0, StrToIntDef},
+    {"Val", 3, 3, 6, Val},
+    {"FloatToStrF", 4, 4, 0, FloatToStrF},
     {"FloatToStr", 1, 1, 0, FloatToStr},
     {"StrToFloat", 1, 1, 0, StrToFloat},
     {"IntToHex", 1, 2, 0, IntToHex},
@@ -620,6 +678,13 @@ bool FindConstant(const QString& name, TVariant& value) {
         {QStringLiteral("rfignorecase"), qint64(1)},
         {QStringLiteral("unassigned"), TVariant()},
         {QStringLiteral("slinebreak"), QStringLiteral("\r\n")},
+        {QStringLiteral("ffgeneral"), qint64(0)},
+        {QStringLiteral("ffexponent"), qint64(1)},
+        {QStringLiteral("fffixed"), qint64(2)},
+        {QStringLiteral("ffnumber"), qint64(3)},
+        {QStringLiteral("dupignore"), qint64(0)},
+        {QStringLiteral("dupaccept"), qint64(1)},
+        {QStringLiteral("duperror"), qint64(2)},
     };
     const auto it = table.constFind(name.toLower());
     if (it == table.cend())

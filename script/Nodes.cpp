@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
 namespace script {
 
@@ -552,16 +553,43 @@ TExprPtr MakeUnary(TUnOp op, TExprPtr operand, int pos) {
 TVariant RunBody(TRuntime& rt, const TRoutine& r, TFrameStorage& storage, TFrame* parent) {
     for (size_t i = r.Params.size(); i < r.SlotKinds.size(); ++i)
         storage.Slots[i] = DefaultOf(r.SlotKinds[i]);
-    TFrame frame{&rt, storage.Slots, storage.Refs, parent};
+    TFrame frame{&rt, storage.Slots, storage.Refs, parent, r.SlotKinds.size()};
     r.Body->Exec(frame);
     if (r.ResultSlot >= 0)
         return std::move(storage.Slots[r.ResultSlot]);
     return TVariant();
 }
 
+namespace {
+
+// While a call runs, the text its caller's frame holds counts against the run's memory bound, so deep
+// recursion over large strings is bounded as lists are.
+class THeldFrame {
+public:
+    THeldFrame(TFrame& f, int pos) : FRt(*f.Rt) {
+        for (size_t i = 0; i < f.Count; ++i)
+            FUnits += TextSize(f.Locals[i]);
+        if (FUnits > 0)
+            FRt.Hold(pos, FUnits);
+    }
+    ~THeldFrame() {
+        if (FUnits > 0)
+            FRt.Release(FUnits);
+    }
+    THeldFrame(const THeldFrame&) = delete;
+    THeldFrame& operator=(const THeldFrame&) = delete;
+
+private:
+    TRuntime& FRt;
+    qint64 FUnits = 0;
+};
+
+} // namespace
+
 TVariant TCallExpr::Eval(TFrame& f) {
     TRuntime& rt = *f.Rt;
     TCallGuard guard(rt, Pos);
+    THeldFrame held(f, Pos);
     const TRoutine& r = *Target;
     TFrameStorage storage(r.SlotKinds.size());
     for (size_t i = 0; i < Args.size(); ++i) {
@@ -614,8 +642,13 @@ TVariant TExternalExpr::Eval(TFrame& f) {
     TArgBuffer args(Args, f);
     TVariant value;
     bool done = false;
-    if (rt.Program.OnGetValue)
-        rt.Program.OnGetValue(Name, value, TJvInterpreterArgs(args.Span()), done);
+    rt.HandlerPos = Pos;
+    try {
+        if (rt.Program.OnGetValue)
+            rt.Program.OnGetValue(Name, value, TJvInterpreterArgs(args.Span()), done);
+    } catch (const EScriptError& e) {
+        rt.Error(Pos, e.Message(), e.ScriptClass());
+    }
     if (!done)
         rt.Error(Pos, QStringLiteral("Undeclared identifier: '%1'").arg(Name));
     return value;
@@ -636,8 +669,18 @@ TVariant TMemberExpr::Run(TFrame& f, bool preferMethod) {
     TArgBuffer args(Args, f);
     TVariant result;
     try {
-        if ((!preferMethod && !HasArgs && object->GetProperty(Name, result)) ||
-            object->CallMethod(Name, args.Span(), result)) {
+        if ((!preferMethod && !HasArgs && object->GetProperty(Name, result))) {
+            rt.Charge(Pos, TextSize(result));
+            return result;
+        }
+        const quint32 varParams = object->VarParams(Name);
+        for (size_t i = 0; i < Args.size(); ++i)
+            if ((varParams & (1u << i)) && !Args[i]->IsVariable())
+                rt.Error(Args[i]->Pos, QStringLiteral("Variable required"));
+        if (object->CallMethod(Name, args.Span(), result)) {
+            for (size_t i = 0; i < Args.size(); ++i)
+                if (varParams & (1u << i))
+                    *Args[i]->Address(f) = args.Span()[i];
             rt.Charge(Pos, TextSize(result));
             return result;
         }
@@ -671,11 +714,23 @@ TVariant TIndexedMemberExpr::Eval(TFrame& f) {
 
 TVariant TIndexExpr::Eval(TFrame& f) {
     TRuntime& rt = *f.Rt;
+    // A variable's text is read where it stands: S[I] costs the same on any length.
+    if (Base->Simple) {
+        const TVariant* text = Base->Peek(f);
+        if (text->IsString()) {
+            const qint64 i = CharIndex(f, Pos, Index);
+            text = Base->Peek(f); // the index may have been a call that changed the variable
+            if (text->IsString()) {
+                CheckCharIndex(f, Index, i, text->Str().size());
+                return CharText(text->Str()[i - 1]);
+            }
+        }
+    }
     const TVariant base = Base->Eval(f);
     if (base.IsString()) {
         const qint64 i = CharIndex(f, Pos, Index);
         CheckCharIndex(f, Index, i, base.Str().size());
-        return QString(base.Str()[i - 1]);
+        return CharText(base.Str()[i - 1]);
     }
     TScriptObject* object = IndexedObject(f, Pos, base);
     TArgBuffer index(Index, f);
@@ -730,8 +785,11 @@ TVariant TArrayExpr::Eval(TFrame& f) {
 
 TVariant TCreateExpr::Eval(TFrame& f) {
     TRuntime& rt = *f.Rt;
-    if (IsCreatableClass(ClassName))
-        return TScriptObjectRef(std::make_shared<TScriptStringList>());
+    if (IsCreatableClass(ClassName)) {
+        auto list = std::make_shared<TScriptStringList>();
+        list->SetMemoryBound(rt.Memory);
+        return TScriptObjectRef(std::move(list));
+    }
     TArgBuffer args(Args, f);
     const TVariantSpan values = args.Span();
     QString message;
@@ -768,6 +826,146 @@ TFlow TAssignStmt::Exec(TFrame& f) {
     TVariant value = Value->Eval(f);
     Coerce(f, Pos, value, Kind);
     *(LocalSlot >= 0 ? &f.Locals[LocalSlot] : Target->Address(f)) = std::move(value);
+    return TFlow::Normal;
+}
+
+namespace {
+
+bool SameVariable(const TExpr& a, const TExpr& b) {
+    const auto* x = dynamic_cast<const TVarExpr*>(&a);
+    const auto* y = dynamic_cast<const TVarExpr*>(&b);
+    if (!x || !y || typeid(*x) != typeid(*y) || x->Slot != y->Slot)
+        return false;
+    const auto* ox = dynamic_cast<const TOuterVar*>(x);
+    const auto* oy = dynamic_cast<const TOuterVar*>(y);
+    return !ox || (ox->Hops == oy->Hops && ox->ByRef == oy->ByRef);
+}
+
+// Values of a few expressions, without a heap allocation for the usual one or two.
+class TPartValues {
+public:
+    TPartValues(const std::vector<TExpr*>& exprs, TFrame& f) : FCount(exprs.size()) {
+        if (FCount > InlineArgs) {
+            FHeap.resize(FCount);
+            FData = FHeap.data();
+        }
+        for (size_t i = 0; i < FCount; ++i)
+            FData[i] = exprs[i]->Eval(f);
+    }
+    TVariant& operator[](size_t i) { return FData[i]; }
+    size_t Size() const { return FCount; }
+
+private:
+    size_t FCount;
+    TVariant FInline[InlineArgs];
+    std::vector<TVariant> FHeap;
+    TVariant* FData = FInline;
+};
+
+} // namespace
+
+TStmtPtr MakeAssignment(TExprPtr target, TExprPtr value, int pos) {
+    // S + X + Y parses as (S + X) + Y: the parts hang off the right of a chain of additions.
+    std::vector<TExpr*> parts;
+    std::vector<int> partPos;
+    TExpr* left = value.get();
+    while (auto* sum = dynamic_cast<TBinary<TBinOp::Add>*>(left)) {
+        parts.push_back(sum->R.get());
+        partPos.push_back(sum->Pos);
+        left = sum->L.get();
+    }
+    if (!parts.empty() && SameVariable(*left, *target)) {
+        auto node = std::make_unique<TAppendStmt>();
+        node->Pos = pos;
+        node->Kind = target->Kind();
+        node->Parts.assign(parts.rbegin(), parts.rend());
+        node->PartPos.assign(partPos.rbegin(), partPos.rend());
+        node->Target = std::move(target);
+        node->Value = std::move(value);
+        return node;
+    }
+    static const TBuiltin* const copy = FindBuiltin(QStringLiteral("Copy"));
+    if (auto* call = dynamic_cast<TBuiltinExpr*>(value.get());
+        call && call->Fn == copy && !call->Args.empty() && SameVariable(*call->Args[0], *target)) {
+        auto node = std::make_unique<TCutStmt>();
+        node->Pos = pos;
+        node->Kind = target->Kind();
+        node->Target = std::move(target);
+        node->Value = std::move(value);
+        return node;
+    }
+    auto node = std::make_unique<TAssignStmt>();
+    node->Pos = pos;
+    node->Kind = target->Kind();
+    if (auto* local = dynamic_cast<TLocalVar*>(target.get()))
+        node->LocalSlot = local->Slot;
+    node->Target = std::move(target);
+    node->Value = std::move(value);
+    return node;
+}
+
+TFlow TAppendStmt::Exec(TFrame& f) {
+    TRuntime& rt = *f.Rt;
+    TPartValues parts(Parts, f);
+    TVariant* target = Target->Address(f);
+    bool texts = target->IsString();
+    for (size_t i = 0; texts && i < parts.Size(); ++i)
+        texts = parts[i].IsString();
+    if (texts) {
+        qint64 length = target->Str().size();
+        for (size_t i = 0; i < parts.Size(); ++i) {
+            length += parts[i].Str().size();
+            if (length > MaxStringLength)
+                rt.CheckLength(PartPos[i], length);
+            rt.Charge(PartPos[i], parts[i].Str().size());
+        }
+        QString& text = target->Str();
+        for (size_t i = 0; i < parts.Size(); ++i)
+            text.append(parts[i].Str());
+        return TFlow::Normal;
+    }
+    // Anything but text: the sum as the operator makes it, step by step.
+    TVariant value = *target;
+    for (size_t i = 0; i < parts.Size(); ++i)
+        value = BinarySlow(TBinOp::Add, f, PartPos[i], std::move(value), std::move(parts[i]));
+    Coerce(f, Pos, value, Kind);
+    *Target->Address(f) = std::move(value);
+    return TFlow::Normal;
+}
+
+TFlow TCutStmt::Exec(TFrame& f) {
+    TRuntime& rt = *f.Rt;
+    auto& call = static_cast<TBuiltinExpr&>(*Value);
+    TVariant values[3];
+    const int argc = static_cast<int>(call.Args.size());
+    for (int i = 1; i < argc; ++i)
+        values[i] = call.Args[i]->Eval(f);
+    TVariant* target = Target->Address(f);
+    auto integral = [](const TVariant& v) {
+        return v.IsInteger() || v.IsEmpty();
+    };
+    if (target->IsString() && integral(values[1]) && integral(values[2])) {
+        QString& text = target->Str();
+        const qint64 length = text.size();
+        qint64 index = values[1].IsInteger() ? values[1].Int() : 0;
+        qint64 count = argc > 2 ? (values[2].IsInteger() ? values[2].Int() : 0) : length;
+        index = index < 1 ? 0 : std::min(index - 1, length);
+        count = count < 0 ? 0 : std::min(count, length - index);
+        text.truncate(index + count);
+        text.remove(0, index);
+        return TFlow::Normal;
+    }
+    values[0] = *target;
+    TVariant* refs[3] = {};
+    TBuiltinCall args{rt, call.Pos, values, refs, argc};
+    TVariant value;
+    try {
+        value = call.Fn->Fn(args);
+    } catch (...) {
+        RethrowAsScriptError(rt, call.Pos);
+    }
+    Coerce(f, Pos, value, Kind);
+    *Target->Address(f) = std::move(value);
     return TFlow::Normal;
 }
 
@@ -863,7 +1061,7 @@ TFlow TForStmt::Exec(TFrame& f) {
     TVariant* var = Var->Address(f);
     for (qint64 i = low;; Down ? --i : ++i) {
         if (chars)
-            *var = QString(QChar(static_cast<ushort>(i)));
+            *var = CharText(QChar(static_cast<ushort>(i)));
         else
             *var = i;
         const TFlow flow = Body->Exec(f);

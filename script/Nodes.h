@@ -274,6 +274,25 @@ struct TAssignStmt : TStmt {
     int LocalSlot = -1;      // the target's slot when it is a local variable of this routine
 };
 
+// S := S + X (+ Y ...): the right-hand parts are read first, then appended to S where it lives, so a
+// string with one owner grows in place instead of being copied at every step.
+struct TAppendStmt : TStmt {
+    TFlow Exec(TFrame& f) override;
+    TExprPtr Target;
+    TExprPtr Value;            // the whole sum; owns the parts
+    std::vector<TExpr*> Parts; // X, Y, ... in order
+    std::vector<int> PartPos;  // the '+' before each part
+    TKind Kind = TKind::Any;
+};
+
+// S := Copy(S, I[, N]): the kept part is cut out of S where it lives.
+struct TCutStmt : TStmt {
+    TFlow Exec(TFrame& f) override;
+    TExprPtr Target;
+    TExprPtr Value; // the Copy call; owns its arguments
+    TKind Kind = TKind::Any;
+};
+
 // s[i] := c, obj[i] := v
 struct TAssignIndexStmt : TStmt {
     TFlow Exec(TFrame& f) override;
@@ -379,6 +398,9 @@ struct TRaiseStmt : TStmt {
 struct TEmptyStmt : TStmt {
     TFlow Exec(TFrame&) override { return TFlow::Normal; }
 };
+
+// target := value, with the in-place forms above where the value starts from the target itself.
+TStmtPtr MakeAssignment(TExprPtr target, TExprPtr value, int pos);
 
 // Runs one of the unit's routines that take no parameters: main, the initialization or finalization part.
 void RunRoutine(TRuntime& rt, const TRoutine& routine);

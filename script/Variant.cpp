@@ -2,6 +2,7 @@
 
 #include "ScriptObject.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -136,6 +137,16 @@ bool TVariant::ToBoolean() const {
         break;
     }
     CannotConvert("Boolean");
+}
+
+QString CharText(QChar c) {
+    static const auto table = [] {
+        std::array<QString, 256> texts;
+        for (ushort i = 0; i < texts.size(); ++i)
+            texts[i] = QString(QChar(i));
+        return texts;
+    }();
+    return c.unicode() < table.size() ? table[c.unicode()] : QString(c);
 }
 
 QString FloatToText(double value) {

@@ -124,6 +124,9 @@ private:
     };
 };
 
+// The one-character text of c; those of the first 256 characters are shared, not allocated each time.
+QString CharText(QChar c);
+
 // A float as the class library's FloatToStr writes it: up to 15 significant digits, '.' as decimal
 // separator, an exponent such as 1E20 or 1.5E-7 outside the fixed range.
 QString FloatToText(double value);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace script {
+
+// A float written as the class library writes it: from its decimal text of 15 significant digits,
+// halves rounded away from zero (2.5 gives 3, 1.005 to two places gives 1.01). Not-a-number and the
+// infinities give NAN, INF and -INF.
+
+// Decimals places after the '.', none when decimals is 0; with thousands, ',' between groups of three.
+QString FixedText(double value, int decimals, bool thousands = false);
+// precision significant digits, 'E', the exponent's sign and at least exponentDigits digits: 1.13E+000.
+QString ExponentText(double value, int precision, int exponentDigits);
+// The shorter of fixed and exponent form for precision significant digits, trailing zeros left out:
+// 123.5, 1.5E-7.
+QString GeneralText(double value, int precision, int exponentDigits);
+
+} // namespace script
