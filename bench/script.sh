@@ -35,11 +35,13 @@ scan_ours=$("$BENCH_BIN/bench_script" run "$HERE/script_scan.pas" "$RUNS" "$work
 scan_lua=$("$LUA" "$HERE/script_scan.lua" "$work/page.html" "$RUNS")
 compare script-scan-vs-lua "$scan_ours" "$scan_lua"
 
-# The fpc programs: each unit run from a one-line program, in Delphi mode.
+# The fpc programs: each unit, in a file named after it as fpc wants, run from a one-line program.
 fpc_build() {
     local unit=$1 file=$2
-    printf 'program Run;\n{$mode delphi}\nuses %s in %s;\nbegin\n  Main;\nend.\n' "$unit" "'$file'" >"$work/$unit.dpr"
-    "$FPC" -Mdelphi -O2 -Fu"$HERE" -FU"$work" -o"$work/$unit" "$work/$unit.dpr" >"$work/fpc.log" 2>&1 ||
+    cp "$file" "$work/$unit.pas"
+    cp "$HERE/BenchIO.pas" "$work/BenchIO.pas"
+    printf 'program Run;\n{$mode delphi}\nuses %s;\nbegin\n  Main;\nend.\n' "$unit" >"$work/Run$unit.dpr"
+    "$FPC" -Mdelphi -O2 -Fu"$work" -FU"$work" -o"$work/$unit" "$work/Run$unit.dpr" >"$work/fpc.log" 2>&1 ||
         { cat "$work/fpc.log" >&2; exit 1; }
 }
 fpc_build BenchAppend "$HERE/script_append.pas"

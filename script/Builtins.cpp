@@ -135,6 +135,24 @@ TVariant Copy(TBuiltinCall& c) {
     return s.mid(index, count);
 }
 
+// Where sub first stands in s from from on, or -1. A short sub is found by a scan for its first
+// character, which costs a script's usual searches far less than setting up a general search each time.
+qsizetype FindText(QStringView s, QStringView sub, qsizetype from) {
+    if (sub.size() > 32)
+        return s.indexOf(sub, from, Qt::CaseSensitive);
+    const QChar first = sub[0];
+    const QStringView rest = sub.mid(1);
+    const qsizetype last = s.size() - sub.size();
+    for (qsizetype at = from; at <= last; ++at) {
+        at = s.indexOf(first, at);
+        if (at < 0 || at > last)
+            return -1;
+        if (s.mid(at + 1, rest.size()) == rest)
+            return at;
+    }
+    return -1;
+}
+
 // Pos and PosEx: where sub first stands in s from offset on, 1-based; 0 when nowhere.
 TVariant Pos(TBuiltinCall& c) {
     const QString& sub = c.Str(0);
@@ -142,7 +160,7 @@ TVariant Pos(TBuiltinCall& c) {
     const qint64 offset = c.Count > 2 ? c.Int(2) : 1;
     if (sub.isEmpty() || offset < 1 || offset > s.size())
         return qint64(0);
-    return qint64(s.indexOf(sub, offset - 1, Qt::CaseSensitive) + 1);
+    return qint64(FindText(s, sub, offset - 1) + 1);
 }
 
 QString& StringVar(TBuiltinCall& c, int i) {
@@ -225,7 +243,7 @@ TVariant StrToIntDef(TBuiltinCall& c) {
 // Val(S, V, Code): V the number in S and Code 0, or Code the 1-based place of the first character
 // that is not part of it and V 0. A float variable takes a float.
 TVariant Val(TBuiltinCall& c) {
-    const QString& text = c.Str(0);
+    const QString text = c.Str(0); // a copy: the variable written may be the one read
     TVariant& target = c.Ref(1);
     qint64 code = 0;
     if (target.IsFloat()) {
@@ -619,7 +637,7 @@ const char* const ExceptionClasses[] = {
 } // namespace
 
 qint64 TBuiltinCall::Int(int i) const {
-    const TVariant& v = Args[i];
+    const TVariant& v = *Args[i];
     if (v.IsInteger())
         return v.Int();
     if (v.IsEmpty())
@@ -628,7 +646,7 @@ qint64 TBuiltinCall::Int(int i) const {
 }
 
 double TBuiltinCall::Float(int i) const {
-    const TVariant& v = Args[i];
+    const TVariant& v = *Args[i];
     if (v.IsNumber())
         return v.ToFloat();
     if (v.IsEmpty())
@@ -638,7 +656,7 @@ double TBuiltinCall::Float(int i) const {
 
 const QString& TBuiltinCall::Str(int i) const {
     static const QString empty;
-    const TVariant& v = Args[i];
+    const TVariant& v = *Args[i];
     if (v.IsString())
         return v.Str();
     if (v.IsEmpty())
@@ -647,15 +665,15 @@ const QString& TBuiltinCall::Str(int i) const {
 }
 
 bool TBuiltinCall::Bool(int i) const {
-    const TVariant& v = Args[i];
+    const TVariant& v = *Args[i];
     if (v.IsBoolean())
         return v.Bool();
     TypeError(i, "Boolean");
 }
 
 void TBuiltinCall::TypeError(int i, const char* expected) const {
-    Error(
-        QStringLiteral("Incompatible types: '%1' and '%2'").arg(QLatin1String(expected), Args[i].TypeName()));
+    Error(QStringLiteral("Incompatible types: '%1' and '%2'")
+              .arg(QLatin1String(expected), Args[i]->TypeName()));
 }
 
 const TBuiltin* FindBuiltin(const QString& name) {

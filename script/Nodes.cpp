@@ -250,8 +250,27 @@ TVariant BinarySlow(TBinOp op, TFrame& f, int pos, TVariant a, TVariant b) {
     NotApplicable(f, pos);
 }
 
+// A simple operand read without a virtual call when it is a local variable or a constant.
+struct TOperand {
+    TExpr* Expr = nullptr;
+    int Slot = -1;
+    const TVariant* Const = nullptr;
+
+    void Set(TExpr* expr) {
+        Expr = expr;
+        if (auto* local = dynamic_cast<TLocalVar*>(expr))
+            Slot = local->Slot;
+        else if (auto* constant = dynamic_cast<TConstExpr*>(expr))
+            Const = &constant->Value;
+    }
+    const TVariant* Peek(TFrame& f) const {
+        return Slot >= 0 ? &f.Locals[Slot] : Const ? Const : Expr->Peek(f);
+    }
+};
+
 template <TBinOp Op> struct TBinary : TExpr {
     TExprPtr L, R;
+    TOperand A, B; // L and R, when both are simple
 
     static constexpr bool IsCompare = Op >= TBinOp::Eq;
     // Operators whose integer case the loops need fast; the rest go straight to BinarySlow.
@@ -307,7 +326,7 @@ template <TBinOp Op> struct TBinary : TExpr {
     TVariant Eval(TFrame& f) override {
         // Reading two variables or constants changes nothing: look at them where they are.
         if (L->Simple && R->Simple)
-            return Combine(f, *L->Peek(f), *R->Peek(f));
+            return Combine(f, *A.Peek(f), *B.Peek(f));
         TVariant a = L->Eval(f);
         TVariant b = R->Eval(f);
         return Combine(f, std::move(a), std::move(b));
@@ -316,7 +335,7 @@ template <TBinOp Op> struct TBinary : TExpr {
     bool Test(TFrame& f) override {
         if constexpr (IsCompare) {
             if (L->Simple && R->Simple)
-                return Compare(f, *L->Peek(f), *R->Peek(f));
+                return Compare(f, *A.Peek(f), *B.Peek(f));
             const TVariant a = L->Eval(f);
             const TVariant b = R->Eval(f);
             return Compare(f, a, b);
@@ -384,6 +403,10 @@ template <typename Node> TExprPtr Make(TExprPtr l, TExprPtr r) {
     auto node = std::make_unique<Node>();
     node->L = std::move(l);
     node->R = std::move(r);
+    if constexpr (requires { node->A; }) {
+        node->A.Set(node->L.get());
+        node->B.Set(node->R.get());
+    }
     return node;
 }
 
@@ -610,29 +633,55 @@ void RunRoutine(TRuntime& rt, const TRoutine& routine) {
     RunBody(rt, routine, storage, nullptr);
 }
 
-TVariant TBuiltinExpr::Eval(TFrame& f) {
-    TRuntime& rt = *f.Rt;
-    constexpr int MaxArgs = 6;
-    TVariant values[MaxArgs];
-    TVariant* refs[MaxArgs] = {};
-    const int argc = static_cast<int>(Args.size());
-    for (int i = 0; i < argc; ++i) {
-        if (Fn->RefMask & (1u << i))
-            refs[i] = Args[i]->Address(f);
-        else
-            values[i] = Args[i]->Eval(f);
-    }
-    TBuiltinCall call{rt, Pos, values, refs, argc};
+namespace {
+
+constexpr int MaxBuiltinArgs = 6;
+
+// Calls fn on the arguments where they stand; long strings in and out count against the budget.
+TVariant CallBuiltin(TRuntime& rt, int pos, const TBuiltin& fn, const TVariant* const* args, TVariant** refs,
+                     int argc) {
+    TBuiltinCall call{rt, pos, args, refs, argc};
     try {
-        TVariant result = Fn->Fn(call);
-        qint64 work = TextSize(result);
+        qint64 work = 0;
         for (int i = 0; i < argc; ++i)
-            work += TextSize(values[i]);
-        rt.Charge(Pos, work);
+            work += TextSize(*args[i]);
+        TVariant result = fn.Fn(call);
+        rt.Charge(pos, work + TextSize(result));
         return result;
     } catch (...) {
-        RethrowAsScriptError(rt, Pos);
+        RethrowAsScriptError(rt, pos);
     }
+}
+
+} // namespace
+
+TVariant TBuiltinExpr::Eval(TFrame& f) {
+    TRuntime& rt = *f.Rt;
+    const int argc = static_cast<int>(Args.size());
+    if (FInPlace < 0)
+        FInPlace = std::all_of(Args.begin(), Args.end(), [](const TExprPtr& e) { return e->Simple; }) ? 1 : 0;
+    const TVariant* args[MaxBuiltinArgs] = {};
+    TVariant* refs[MaxBuiltinArgs] = {};
+    // When no argument can change a variable, variables are read where they stand, without a copy.
+    if (FInPlace) {
+        for (int i = 0; i < argc; ++i) {
+            if (Fn->RefMask & (1u << i))
+                args[i] = refs[i] = Args[i]->Address(f);
+            else
+                args[i] = Args[i]->Peek(f);
+        }
+        return CallBuiltin(rt, Pos, *Fn, args, refs, argc);
+    }
+    TVariant values[MaxBuiltinArgs];
+    for (int i = 0; i < argc; ++i) {
+        if (Fn->RefMask & (1u << i)) {
+            args[i] = refs[i] = Args[i]->Address(f);
+        } else {
+            values[i] = Args[i]->Eval(f);
+            args[i] = &values[i];
+        }
+    }
+    return CallBuiltin(rt, Pos, *Fn, args, refs, argc);
 }
 
 TVariant TExternalExpr::Eval(TFrame& f) {
@@ -794,9 +843,7 @@ TVariant TCreateExpr::Eval(TFrame& f) {
     const TVariantSpan values = args.Span();
     QString message;
     if (Fmt) {
-        TVariant* none = nullptr;
-        TBuiltinCall call{rt, Pos, const_cast<TVariant*>(values.data()), &none,
-                          static_cast<int>(values.size())};
+        TBuiltinCall call{rt, Pos, nullptr, nullptr, 0}; // for its errors and bounds
         TVariantSpan items;
         if (values.size() > 1 && values[1].IsObject())
             if (const auto* array = dynamic_cast<const TScriptArray*>(values[1].Obj().get()))
@@ -862,6 +909,39 @@ private:
     TVariant* FData = FInline;
 };
 
+// Local := A + B or A - B, A and B variables or constants: integers are added where the local lives.
+template <TBinOp Op> struct TLocalArithStmt : TStmt {
+    TFlow Exec(TFrame& f) override {
+        const TVariant* a = Sum->A.Peek(f);
+        const TVariant* b = Sum->B.Peek(f);
+        TVariant& target = f.Locals[Slot];
+        if (a->IsInteger() && b->IsInteger() && target.Type() < TVarType::String) {
+            target.SetInteger(Op == TBinOp::Add ? WrapAdd(a->Int(), b->Int()) : WrapSub(a->Int(), b->Int()));
+            return TFlow::Normal;
+        }
+        TVariant value = Sum->Eval(f);
+        Coerce(f, Pos, value, Kind);
+        target = std::move(value);
+        return TFlow::Normal;
+    }
+    std::unique_ptr<TBinary<Op>> Sum;
+    int Slot = 0;
+    TKind Kind = TKind::Any;
+};
+
+template <TBinOp Op> TStmtPtr MakeLocalArith(TExprPtr& value, int slot, TKind kind, int pos) {
+    auto* sum = dynamic_cast<TBinary<Op>*>(value.get());
+    if (!sum || !sum->L->Simple || !sum->R->Simple)
+        return nullptr;
+    auto node = std::make_unique<TLocalArithStmt<Op>>();
+    node->Pos = pos;
+    node->Slot = slot;
+    node->Kind = kind;
+    value.release();
+    node->Sum.reset(sum);
+    return node;
+}
+
 } // namespace
 
 TStmtPtr MakeAssignment(TExprPtr target, TExprPtr value, int pos) {
@@ -874,7 +954,8 @@ TStmtPtr MakeAssignment(TExprPtr target, TExprPtr value, int pos) {
         partPos.push_back(sum->Pos);
         left = sum->L.get();
     }
-    if (!parts.empty() && SameVariable(*left, *target)) {
+    const bool text = target->Kind() == TKind::String || target->Kind() == TKind::Any;
+    if (text && !parts.empty() && SameVariable(*left, *target)) {
         auto node = std::make_unique<TAppendStmt>();
         node->Pos = pos;
         node->Kind = target->Kind();
@@ -894,10 +975,17 @@ TStmtPtr MakeAssignment(TExprPtr target, TExprPtr value, int pos) {
         node->Value = std::move(value);
         return node;
     }
+    auto* local = dynamic_cast<TLocalVar*>(target.get());
+    if (local && (local->Kind() == TKind::Integer || local->Kind() == TKind::Any)) {
+        if (TStmtPtr node = MakeLocalArith<TBinOp::Add>(value, local->Slot, local->Kind(), pos))
+            return node;
+        if (TStmtPtr node = MakeLocalArith<TBinOp::Sub>(value, local->Slot, local->Kind(), pos))
+            return node;
+    }
     auto node = std::make_unique<TAssignStmt>();
     node->Pos = pos;
     node->Kind = target->Kind();
-    if (auto* local = dynamic_cast<TLocalVar*>(target.get()))
+    if (local)
         node->LocalSlot = local->Slot;
     node->Target = std::move(target);
     node->Value = std::move(value);
@@ -956,8 +1044,8 @@ TFlow TCutStmt::Exec(TFrame& f) {
         return TFlow::Normal;
     }
     values[0] = *target;
-    TVariant* refs[3] = {};
-    TBuiltinCall args{rt, call.Pos, values, refs, argc};
+    const TVariant* in[3] = {&values[0], &values[1], &values[2]};
+    TBuiltinCall args{rt, call.Pos, in, nullptr, argc};
     TVariant value;
     try {
         value = call.Fn->Fn(args);
@@ -1062,6 +1150,8 @@ TFlow TForStmt::Exec(TFrame& f) {
     for (qint64 i = low;; Down ? --i : ++i) {
         if (chars)
             *var = CharText(QChar(static_cast<ushort>(i)));
+        else if (var->Type() < TVarType::String)
+            var->SetInteger(i);
         else
             *var = i;
         const TFlow flow = Body->Exec(f);

@@ -187,6 +187,7 @@ struct TBuiltinExpr : TExpr {
     TVariant Eval(TFrame& f) override;
     const TBuiltin* Fn = nullptr;
     TExprList Args;
+    qint8 FInPlace = -1; // every argument simple: 1, else 0; -1 until the first call
 };
 
 // A name the script does not declare, asked of the get-value handler. When a routine of that name is

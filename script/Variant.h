@@ -78,6 +78,13 @@ public:
             DestroyHeavy();
     }
 
+    // Makes a value that holds no string or object an integer, with nothing to release.
+    void SetInteger(qint64 value) noexcept {
+        Q_ASSERT(FType < TVarType::String);
+        FType = TVarType::Integer;
+        FInt = value;
+    }
+
     TVarType Type() const { return FType; }
     bool IsEmpty() const { return FType == TVarType::Empty; }
     bool IsNull() const { return FType == TVarType::Null; }
