@@ -332,6 +332,8 @@ template <TBinOp Op> struct TBinary : TExpr {
         return Combine(f, std::move(a), std::move(b));
     }
 
+    bool KeepsVariables() const override { return L->KeepsVariables() && R->KeepsVariables(); }
+
     bool Test(TFrame& f) override {
         if constexpr (IsCompare) {
             if (L->Simple && R->Simple)
@@ -348,6 +350,7 @@ template <TBinOp Op> struct TBinary : TExpr {
 // and/or: Booleans short-circuit, integers combine bit by bit.
 template <bool IsAnd> struct TLogical : TExpr {
     TExprPtr L, R;
+    bool KeepsVariables() const override { return L->KeepsVariables() && R->KeepsVariables(); }
     TVariant Eval(TFrame& f) override {
         TVariant a = L->Eval(f);
         if (a.IsBoolean()) {
@@ -370,6 +373,7 @@ template <bool IsAnd> struct TLogical : TExpr {
 struct TUnary : TExpr {
     TUnOp Op;
     TExprPtr Operand;
+    bool KeepsVariables() const override { return Operand->KeepsVariables(); }
     TVariant Eval(TFrame& f) override {
         TVariant v = Operand->Eval(f);
         switch (Op) {
@@ -684,6 +688,30 @@ TVariant TBuiltinExpr::Eval(TFrame& f) {
     return CallBuiltin(rt, Pos, *Fn, args, refs, argc);
 }
 
+namespace {
+
+bool KeepAll(const TExprList& list) {
+    return std::all_of(list.begin(), list.end(), [](const TExprPtr& e) { return e->KeepsVariables(); });
+}
+
+} // namespace
+
+bool TBuiltinExpr::KeepsVariables() const {
+    return Fn->RefMask == 0 && KeepAll(Args);
+}
+
+bool TExternalExpr::KeepsVariables() const {
+    return !Call && KeepAll(Args);
+}
+
+bool TIndexedMemberExpr::KeepsVariables() const {
+    return Base->KeepsVariables() && KeepAll(Index);
+}
+
+bool TIndexExpr::KeepsVariables() const {
+    return Base->KeepsVariables() && KeepAll(Index);
+}
+
 TVariant TExternalExpr::Eval(TFrame& f) {
     if (Call)
         return Call->Eval(f);
@@ -954,8 +982,13 @@ TStmtPtr MakeAssignment(TExprPtr target, TExprPtr value, int pos) {
         partPos.push_back(sum->Pos);
         left = sum->L.get();
     }
+    // S := S + X reads S after X, as compiled code appends to it; with more parts compiled code reads S
+    // first, which comes to the same only when no part can change S.
     const bool text = target->Kind() == TKind::String || target->Kind() == TKind::Any;
-    if (text && !parts.empty() && SameVariable(*left, *target)) {
+    const bool sameOrder = parts.size() == 1 || std::all_of(parts.begin(), parts.end(), [](const TExpr* part) {
+                               return part->KeepsVariables();
+                           });
+    if (text && sameOrder && !parts.empty() && SameVariable(*left, *target)) {
         auto node = std::make_unique<TAppendStmt>();
         node->Pos = pos;
         node->Kind = target->Kind();
@@ -967,7 +1000,8 @@ TStmtPtr MakeAssignment(TExprPtr target, TExprPtr value, int pos) {
     }
     static const TBuiltin* const copy = FindBuiltin(QStringLiteral("Copy"));
     if (auto* call = dynamic_cast<TBuiltinExpr*>(value.get());
-        call && call->Fn == copy && !call->Args.empty() && SameVariable(*call->Args[0], *target)) {
+        call && call->Fn == copy && !call->Args.empty() && SameVariable(*call->Args[0], *target) &&
+        call->KeepsVariables()) {
         auto node = std::make_unique<TCutStmt>();
         node->Pos = pos;
         node->Kind = target->Kind();

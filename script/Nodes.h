@@ -40,6 +40,9 @@ struct TExpr {
     virtual TVariant* Address(TFrame&) { return nullptr; }
     virtual bool IsVariable() const { return false; }
     virtual TKind Kind() const { return TKind::Any; }
+    // True when evaluating it cannot change a variable of the script (no call of a script routine, no
+    // var parameter); false when that is not known.
+    virtual bool KeepsVariables() const { return false; }
     // A call used as a statement; members then prefer a method to a property.
     virtual void ExecAsStatement(TFrame& f) { Eval(f); }
 };
@@ -99,6 +102,7 @@ struct TConstExpr : TExpr {
     explicit TConstExpr(TVariant value) : Value(std::move(value)) { Simple = true; }
     TVariant Eval(TFrame&) override { return Value; }
     const TVariant* Peek(TFrame&) override { return &Value; }
+    bool KeepsVariables() const override { return true; }
     TVariant Value;
 };
 
@@ -107,6 +111,7 @@ struct TVarExpr : TExpr {
     TVarExpr(int slot, TKind kind) : Slot(slot), VarKind(kind) {}
     bool IsVariable() const override { return true; }
     TKind Kind() const override { return VarKind; }
+    bool KeepsVariables() const override { return true; }
     int Slot;
     TKind VarKind;
 };
@@ -147,6 +152,7 @@ struct TOuterVar : TVarExpr {
 struct TGlobalConst : TExpr {
     explicit TGlobalConst(int slot) : Slot(slot) {}
     TVariant Eval(TFrame& f) override { return f.Rt->Globals[Slot]; }
+    bool KeepsVariables() const override { return true; }
     int Slot;
 };
 
@@ -185,6 +191,7 @@ struct TCallExpr : TExpr {
 struct TBuiltin;
 struct TBuiltinExpr : TExpr {
     TVariant Eval(TFrame& f) override;
+    bool KeepsVariables() const override;
     const TBuiltin* Fn = nullptr;
     TExprList Args;
     qint8 FInPlace = -1; // every argument simple: 1, else 0; -1 until the first call
@@ -194,6 +201,7 @@ struct TBuiltinExpr : TExpr {
 // declared later in the unit, the call goes to it instead (Call).
 struct TExternalExpr : TExpr {
     TVariant Eval(TFrame& f) override;
+    bool KeepsVariables() const override;
     QString Name;
     TExprList Args;
     std::unique_ptr<TCallExpr> Call;
@@ -203,6 +211,7 @@ struct TExternalExpr : TExpr {
 struct TMemberExpr : TExpr {
     TVariant Eval(TFrame& f) override;
     void ExecAsStatement(TFrame& f) override;
+    bool KeepsVariables() const override { return !HasArgs && Base->KeepsVariables(); }
     TVariant Run(TFrame& f, bool preferMethod);
     TExprPtr Base;
     QString Name;
@@ -213,6 +222,7 @@ struct TMemberExpr : TExpr {
 // obj.Name[index]
 struct TIndexedMemberExpr : TExpr {
     TVariant Eval(TFrame& f) override;
+    bool KeepsVariables() const override;
     TExprPtr Base;
     QString Name;
     TExprList Index;
@@ -221,6 +231,7 @@ struct TIndexedMemberExpr : TExpr {
 // s[i] of a string, obj[i] of an object's default property
 struct TIndexExpr : TExpr {
     TVariant Eval(TFrame& f) override;
+    bool KeepsVariables() const override;
     TExprPtr Base;
     TExprList Index;
 };
