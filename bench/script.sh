@@ -75,4 +75,5 @@ hyperfine -N --runs "$RUNS" --warmup 2 --style none --export-csv "$work/page.csv
 t_ours=$(awk -F, 'NR == 2 { print $(NF - 4) }' "$work/page.csv")
 t_fpc=$(awk -F, 'NR == 3 { print $(NF - 4) }' "$work/page.csv")
 echo "bench script-page-vs-fpc: $(awk -v a="$t_ours" -v b="$t_fpc" 'BEGIN { printf "%.2f", a / b }')x (goal <= 5.0x)"
-echo "  engine ${t_ours} s, fpc -O2 ${t_fpc} s (median wall time of $RUNS whole processes)"
+awk -v a="$t_ours" -v b="$t_fpc" -v r="$RUNS" \
+    'BEGIN { printf "  engine %.4f s, fpc -O2 %.4f s (median wall time of %d whole processes)\n", a, b, r }'

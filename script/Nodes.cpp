@@ -985,9 +985,9 @@ TStmtPtr MakeAssignment(TExprPtr target, TExprPtr value, int pos) {
     // S := S + X reads S after X, as compiled code appends to it; with more parts compiled code reads S
     // first, which comes to the same only when no part can change S.
     const bool text = target->Kind() == TKind::String || target->Kind() == TKind::Any;
-    const bool sameOrder = parts.size() == 1 || std::all_of(parts.begin(), parts.end(), [](const TExpr* part) {
-                               return part->KeepsVariables();
-                           });
+    const bool sameOrder =
+        parts.size() == 1 ||
+        std::all_of(parts.begin(), parts.end(), [](const TExpr* part) { return part->KeepsVariables(); });
     if (text && sameOrder && !parts.empty() && SameVariable(*left, *target)) {
         auto node = std::make_unique<TAppendStmt>();
         node->Pos = pos;
