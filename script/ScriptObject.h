@@ -8,8 +8,9 @@
 
 using TVariantSpan = std::span<const TVariant>;
 
-// A failure inside an object's member or a library routine that the script sees as a script error: it is
-// reported at the member or call that caused it, and the script's try/except can catch it as ScriptClass.
+// A failure inside an object's member, a library routine or a get-value handler that the script sees as a
+// script error: it is reported at the member or call that caused it, and the script's try/except can
+// catch it as ScriptClass.
 class EScriptError : public Exception {
 public:
     explicit EScriptError(QString message, QString scriptClass = QStringLiteral("Exception"))

@@ -423,33 +423,35 @@ bool TScriptStringList::SetProperty(const QString& name, const TVariant& value) 
 }
 
 bool TScriptStringList::GetIndexed(const QString& name, TVariantSpan index, TVariant& value) {
+    const bool strings = name.isEmpty() || IsName(name, "Strings");
+    if (!strings && !IsName(name, "Names") && !IsName(name, "ValueFromIndex") && !IsName(name, "Values"))
+        return false;
     CheckArgCount(index, 1, 1);
-    if (name.isEmpty() || IsName(name, "Strings"))
-        value = FItems[CheckIndex(index[0], static_cast<int>(FItems.size()))];
-    else if (IsName(name, "Names"))
-        value = NameAt(CheckIndex(index[0], static_cast<int>(FItems.size())));
-    else if (IsName(name, "ValueFromIndex"))
-        value = ValueAt(CheckIndex(index[0], static_cast<int>(FItems.size())));
-    else if (IsName(name, "Values")) {
+    if (IsName(name, "Values")) {
         const int i = IndexOfName(TextArg(index[0]));
         value = i >= 0 ? ValueAt(i) : QString();
-    } else
-        return false;
+        return true;
+    }
+    const int i = CheckIndex(index[0], static_cast<int>(FItems.size()));
+    value = strings ? FItems[i] : IsName(name, "Names") ? NameAt(i) : ValueAt(i);
     return true;
 }
 
 bool TScriptStringList::SetIndexed(const QString& name, TVariantSpan index, const TVariant& value) {
+    const bool strings = name.isEmpty() || IsName(name, "Strings");
+    if (!strings && !IsName(name, "ValueFromIndex") && !IsName(name, "Values"))
+        return false;
     CheckArgCount(index, 1, 1);
-    if (name.isEmpty() || IsName(name, "Strings")) {
-        const int i = CheckIndex(index[0], static_cast<int>(FItems.size()));
+    if (IsName(name, "Values")) {
+        SetValue(TextArg(index[0]), TextArg(value));
+        return true;
+    }
+    const int i = CheckIndex(index[0], static_cast<int>(FItems.size()));
+    if (strings) {
         CheckNotSorted();
         ReplaceItem(i, TextArg(value));
-    } else if (IsName(name, "Values")) {
-        SetValue(TextArg(index[0]), TextArg(value));
-    } else if (IsName(name, "ValueFromIndex")) {
-        SetValueAt(CheckIndex(index[0], static_cast<int>(FItems.size())), TextArg(value));
     } else {
-        return false;
+        SetValueAt(i, TextArg(value));
     }
     return true;
 }
