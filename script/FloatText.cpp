@@ -49,16 +49,19 @@ struct TDecimal {
     }
 };
 
+// The value's 15 significant digits, the 15th rounded half away from zero on its 17-digit text (which
+// tells a double apart from its neighbours), not half to even on the exact binary value.
 TDecimal DecimalOf(double value) {
     TDecimal d;
     d.Negative = std::signbit(value);
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", MaxDigits - 1, std::fabs(value));
+    std::snprintf(buf, sizeof buf, "%.16e", std::fabs(value));
     const std::string text(buf);
     const auto e = text.find('e');
     d.Digits = text.substr(0, 1) + text.substr(2, e - 2);
     d.Exponent = std::atoi(text.c_str() + e + 1);
     d.Trim();
+    d.Round(MaxDigits);
     if (d.Digits.empty())
         d.Exponent = 0;
     return d;
@@ -136,7 +139,7 @@ QString GeneralText(double value, int precision, int exponentDigits) {
         return QStringLiteral("0");
     const int count = int(d.Digits.size());
     QString text = Sign(d);
-    if (d.Exponent >= precision || d.Exponent < -5) {
+    if (d.Exponent >= precision || d.Exponent < -4) {
         text += QLatin1Char(d.Digits[0]);
         if (count > 1)
             text += QLatin1Char('.') + QString::fromLatin1(d.Digits.data() + 1, count - 1);

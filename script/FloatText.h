@@ -12,8 +12,8 @@ namespace script {
 QString FixedText(double value, int decimals, bool thousands = false);
 // precision significant digits, 'E', the exponent's sign and at least exponentDigits digits: 1.13E+000.
 QString ExponentText(double value, int precision, int exponentDigits);
-// The shorter of fixed and exponent form for precision significant digits, trailing zeros left out:
-// 123.5, 1.5E-7.
+// precision significant digits, trailing zeros left out, in fixed form unless the exponent is at least
+// precision or below -4: 123.5, 0.0001, 1E-5, 1.5E-7.
 QString GeneralText(double value, int precision, int exponentDigits);
 
 } // namespace script

@@ -38,6 +38,11 @@ const TProgramCase FloatFormats[] = {
      "'1,234.57|3|1,234,568|-2.3'"},
     {"format_e", "", "begin Out(Format('%.3e|%.2e|%.4e', [1.125, -2.675, 12345.5]));",
      "'1.13E+000|-2.7E+000|1.235E+004'"},
+    // FloatToStr and %g: 2^-22 = 2.384185791015625E-7 has a 5 just past the 15th digit.
+    {"float_to_str_and_format_g", "",
+     "begin Out(FloatToStr(2.384185791015625E-7), FloatToStr(0.0001), FloatToStr(2.5), FloatToStr(1e20), "
+     "Format('%g|%g', [0.125, 12345.678]));",
+     "'2.38418579101563E-7'|'0.0001'|'2.5'|'1E20'|'0.125|12345.678'"},
     {"float_to_str_f_fixed_and_number", "",
      "begin Out(FloatToStrF(2.5, ffFixed, 15, 0), FloatToStrF(-1.25, ffFixed, 15, 1), FloatToStrF(2.675, "
      "ffFixed, 15, 2), FloatToStrF(-0.5, ffFixed, 15, 0), FloatToStrF(1234.5, ffNumber, 15, 0), "
