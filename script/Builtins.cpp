@@ -262,6 +262,12 @@ TVariant Val(TBuiltinCall& c) {
     return TVariant();
 }
 
+TVariant FormatFloat(TBuiltinCall& c) {
+    const QString text = FormatFloatText(c.Str(0), c.Float(1));
+    c.Rt.CheckLength(c.Pos, text.size());
+    return text;
+}
+
 // FloatToStrF(Value, Format, Precision, Digits) for ffGeneral, ffExponent, ffFixed and ffNumber.
 TVariant FloatToStrF(TBuiltinCall& c) {
     const double value = c.Float(0);
@@ -567,6 +573,7 @@ const TBuiltin Builtins[] = {
     {"StrToInt64Def", 2, 2, 0, StrToIntDef},
     {"Val", 3, 3, 6, Val},
     {"FloatToStrF", 4, 4, 0, FloatToStrF},
+    {"FormatFloat", 2, 2, 0, FormatFloat},
     {"FloatToStr", 1, 1, 0, FloatToStr},
     {"StrToFloat", 1, 1, 0, StrToFloat},
     {"IntToHex", 1, 2, 0, IntToHex},

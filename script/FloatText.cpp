@@ -1,5 +1,6 @@
 #include "FloatText.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -88,7 +89,180 @@ QString ExponentPart(int exponent, int digits, bool plus) {
            text;
 }
 
+// One section of a FormatFloat format, read once before it is filled in.
+struct TPicture {
+    QString Text;
+    int WholePlaces = 0; // '0' and '#' before the point
+    int MinWhole = 0;    // from the first '0' before the point to the point
+    int MaxDecimals = 0; // '0' and '#' after the point
+    int MinDecimals = 0; // up to the last '0' after the point
+    bool Thousands = false;
+    bool Scientific = false;
+
+    explicit TPicture(const QString& text) : Text(text) {
+        bool point = false;
+        int firstZero = -1;
+        for (qsizetype i = 0; i < Text.size(); ++i) {
+            const QChar c = Text[i];
+            if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+                const qsizetype end = Text.indexOf(c, i + 1);
+                i = end < 0 ? Text.size() : end;
+            } else if ((c == QLatin1Char('E') || c == QLatin1Char('e')) && i + 1 < Text.size() &&
+                       (Text[i + 1] == QLatin1Char('+') || Text[i + 1] == QLatin1Char('-'))) {
+                Scientific = true;
+                break; // the exponent's digits are its own
+            } else if (c == QLatin1Char('.')) {
+                point = true;
+            } else if (c == QLatin1Char(',') && !point) {
+                Thousands = true;
+            } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+                if (point) {
+                    ++MaxDecimals;
+                    if (c == QLatin1Char('0'))
+                        MinDecimals = MaxDecimals;
+                } else {
+                    if (c == QLatin1Char('0') && firstZero < 0)
+                        firstZero = WholePlaces;
+                    ++WholePlaces;
+                }
+            }
+        }
+        MinWhole = firstZero < 0 ? 0 : WholePlaces - firstZero;
+    }
+};
+
+// The digits of value laid into the picture; negative writes a '-' in front.
+QString FillPicture(const TPicture& picture, double value, bool negative) {
+    TDecimal d = DecimalOf(value);
+    QString whole, decimals;
+    int exponent = 0;
+    if (picture.Scientific) {
+        const int wholeDigits = std::max(picture.WholePlaces, 1);
+        d.Round(wholeDigits + picture.MaxDecimals);
+        exponent = d.Digits.empty() ? 0 : d.Exponent - (wholeDigits - 1);
+        for (int i = 0; i < wholeDigits; ++i)
+            whole += QLatin1Char(d.At(i));
+        for (int i = 0; i < picture.MaxDecimals; ++i)
+            decimals += QLatin1Char(d.At(wholeDigits + i));
+    } else {
+        d.Round(d.Exponent + 1 + picture.MaxDecimals);
+        for (int i = 0; i <= d.Exponent && !d.Digits.empty(); ++i)
+            whole += QLatin1Char(d.At(i));
+        for (int i = 1; i <= picture.MaxDecimals; ++i)
+            decimals += QLatin1Char(d.At(d.Exponent + i));
+        if (whole.size() < picture.MinWhole)
+            whole.prepend(QString(picture.MinWhole - whole.size(), QLatin1Char('0')));
+    }
+    while (decimals.size() > picture.MinDecimals && decimals.endsWith(QLatin1Char('0')))
+        decimals.chop(1);
+
+    const QString& text = picture.Text;
+    QString out = negative && !d.Digits.empty() ? QStringLiteral("-") : QString();
+    int wholeSeen = 0;
+    int decimalSeen = 0;
+    bool point = false;
+    auto putWhole = [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            out += whole[i];
+            const qsizetype left = whole.size() - 1 - i;
+            if (picture.Thousands && left > 0 && left % 3 == 0)
+                out += QLatin1Char(',');
+        }
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            const qsizetype end = text.indexOf(c, i + 1);
+            out += QStringView(text).mid(i + 1, (end < 0 ? text.size() : end) - i - 1);
+            i = end < 0 ? text.size() : end;
+        } else if (picture.Scientific && (c == QLatin1Char('E') || c == QLatin1Char('e')) &&
+                   i + 1 < text.size() &&
+                   (text[i + 1] == QLatin1Char('+') || text[i + 1] == QLatin1Char('-'))) {
+            int zeros = 0;
+            qsizetype j = i + 2;
+            for (; j < text.size() && text[j] == QLatin1Char('0'); ++j)
+                ++zeros;
+            QString digits = QString::number(std::abs(exponent));
+            if (digits.size() < zeros)
+                digits.prepend(QString(zeros - digits.size(), QLatin1Char('0')));
+            out += c;
+            if (exponent < 0)
+                out += QLatin1Char('-');
+            else if (text[i + 1] == QLatin1Char('+'))
+                out += QLatin1Char('+');
+            out += digits;
+            i = j - 1;
+        } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+            if (point) {
+                if (decimalSeen < decimals.size())
+                    out += decimals[decimalSeen];
+                ++decimalSeen;
+                continue;
+            }
+            // The whole part's digits stand right-aligned under its places; the first place takes any
+            // digits beyond them.
+            const qsizetype place = whole.size() - (picture.WholePlaces - wholeSeen);
+            if (wholeSeen == 0)
+                putWhole(0, std::max<qsizetype>(place + 1, 0));
+            else if (place >= 0)
+                putWhole(place, place + 1);
+            ++wholeSeen;
+        } else if (c == QLatin1Char('.') && !point) {
+            point = true;
+            if (wholeSeen == 0)
+                putWhole(0, whole.size());
+            wholeSeen = picture.WholePlaces;
+            if (!decimals.isEmpty())
+                out += QLatin1Char('.');
+        } else if (c != QLatin1Char(',')) {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The format's sections, split at ';' outside quotes.
+QStringList Sections(const QString& format) {
+    QStringList sections;
+    QString current;
+    QChar quote;
+    for (const QChar c : format) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (c == QLatin1Char(';')) {
+            sections.append(current);
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    sections.append(current);
+    return sections;
+}
+
 } // namespace
+
+QString FormatFloatText(const QString& format, double value) {
+    if (format.isEmpty() || !std::isfinite(value))
+        return GeneralText(value, MaxDigits, 0);
+    const QStringList sections = Sections(format);
+    const bool useNegative = value < 0 && sections.size() > 1 && !sections[1].isEmpty();
+    const TPicture picture(useNegative ? sections[1] : sections[0]);
+    const QString text = FillPicture(picture, useNegative ? -value : value, value < 0 && !useNegative);
+    // A value that rounds to zero takes the zero section.
+    if (sections.size() > 2 && !sections[2].isEmpty()) {
+        TDecimal d = DecimalOf(value);
+        const int kept = picture.Scientific ? std::max(picture.WholePlaces, 1) + picture.MaxDecimals
+                                            : d.Exponent + 1 + picture.MaxDecimals;
+        d.Round(kept);
+        if (d.Digits.empty())
+            return FillPicture(TPicture(sections[2]), 0.0, false);
+    }
+    return text;
+}
 
 QString FixedText(double value, int decimals, bool thousands) {
     if (!std::isfinite(value))

@@ -16,4 +16,10 @@ QString ExponentText(double value, int precision, int exponentDigits);
 // precision or below -4: 123.5, 0.0001, 1E-5, 1.5E-7.
 QString GeneralText(double value, int precision, int exponentDigits);
 
+// FormatFloat: up to three sections split by ';' for positive, negative and zero values. In a section
+// '0' is a digit always written, '#' a digit written when it counts, the first '.' the decimal point,
+// a ',' in the whole part groups it by thousands, E+ E- e+ e- followed by '0's the exponent form, text
+// in quotes and any other character is written as it stands. An empty format is FloatToStr's.
+QString FormatFloatText(const QString& format, double value);
+
 } // namespace script

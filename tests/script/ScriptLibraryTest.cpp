@@ -52,6 +52,22 @@ const TProgramCase FloatFormats[] = {
      "begin Out(FloatToStrF(1.25, ffExponent, 2, 2), FloatToStrF(1.125, ffExponent, 3, 2), FloatToStrF(1.25, "
      "ffGeneral, 2, 0), FloatToStrF(0.000125, ffGeneral, 2, 0), FloatToStrF(123.456, ffGeneral, 4, 0));",
      "'1.3E+00'|'1.13E+00'|'1.3'|'0.00013'|'123.5'"},
+    {"format_float_fixed", "",
+     "begin Out(FormatFloat('0', 2.5), FormatFloat('0.0', -1.25), FormatFloat('#,##0.00', 1234.565), "
+     "FormatFloat('0.00', 0.125), FormatFloat('#.##', 0.5), FormatFloat('#.##', 0), FormatFloat('0.000', "
+     "1.0005), "
+     "FormatFloat('#,##0', 999.5), FormatFloat('00000', 42.5), FormatFloat('0.0#', 1.25), "
+     "FormatFloat('0.0#', 1.2));",
+     "'3'|'-1.3'|'1,234.57'|'0.13'|'.5'|''|'1.001'|'1,000'|'00043'|'1.25'|'1.2'"},
+    {"format_float_sections_and_text", "",
+     "begin Out(FormatFloat('0.00;(0.00);zero', -2.345), FormatFloat('0.00;(0.00);zero', 0), "
+     "FormatFloat('0.00;(0.00)', 0.004), FormatFloat('$#,##0.00', -1234567.891), "
+     "FormatFloat('\"Price: \"0.00\" EUR\"', 3.005), FormatFloat('', 2.5));",
+     "'(2.35)'|'zero'|'0.00'|'-$1,234,567.89'|'Price: 3.01 EUR'|'2.5'"},
+    {"format_float_exponent", "",
+     "begin Out(FormatFloat('0.00E+00', 12345.5), FormatFloat('0.0E-0', 0.000125), FormatFloat('##0.0E+0', "
+     "1234.5));",
+     "'1.23E+04'|'1.3E-4'|'123.5E+1'"},
 };
 INSTANTIATE_TEST_SUITE_P(FloatFormats, LibraryTable, ::testing::ValuesIn(FloatFormats), CaseName);
 
