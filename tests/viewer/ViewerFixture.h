@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileDialogs.h"
+#include "FileDialogSeam.h"
 #include "Forms.h"
 #include "IniFile.h"
 #include "MainForm.h"
@@ -57,11 +57,12 @@ protected:
             messages << request.Text;
             return request.Buttons & mbOK ? int(mrOk) : int(mrYes);
         });
-        previousFiles = SetOpenFilesHandler([this](const TOpenFilesRequest& request) {
+        previousFiles = SetFileDialogHandler([this](const TFileDialogRequest& request) {
             fileRequests.push_back(request);
+            if (request.Kind == TFileDialogKind::Folder)
+                return chosenFolder.isEmpty() ? QStringList() : QStringList{chosenFolder};
             return chosenFiles;
         });
-        previousFolder = SetBrowseFolderHandler([this](const QString&) { return chosenFolder; });
         mainForm = std::make_unique<TMainForm>();
         MainForm = mainForm.get();
         pultForm = std::make_unique<TPultForm>();
@@ -90,8 +91,7 @@ protected:
         MainForm = nullptr;
         mainForm.reset();
         SetMessageBoxHandler(previousBoxes);
-        SetOpenFilesHandler(previousFiles);
-        SetBrowseFolderHandler(previousFolder);
+        SetFileDialogHandler(previousFiles);
     }
 
     void WriteData(const QString& name, const QByteArray& bytes) {
@@ -118,15 +118,14 @@ protected:
 
     QString dataDir;
     QStringList messages;
-    std::vector<TOpenFilesRequest> fileRequests;
+    std::vector<TFileDialogRequest> fileRequests;
     QStringList chosenFiles;
     QString chosenFolder;
     QTemporaryDir pictures;
 
 private:
     TMessageBoxHandler previousBoxes;
-    TOpenFilesHandler previousFiles;
-    TBrowseFolderHandler previousFolder;
+    TFileDialogHandler previousFiles;
     std::unique_ptr<TMainForm> mainForm;
     std::unique_ptr<TPultForm> pultForm;
 };
