@@ -3,6 +3,7 @@
 #include "FileDialogSeam.h"
 #include "Forms.h"
 #include "IniFile.h"
+#include "LoaderOwner.h"
 #include "MainForm.h"
 #include "MessageSeam.h"
 #include "ProcessValues.h"
@@ -83,8 +84,8 @@ protected:
         for (TForm1* window : windows)
             delete window;
         Form1 = nullptr;
-        // Loaders that ended delete themselves from the event loop.
-        WaitFor([] { return false; }, 100);
+        // Loads a newer one replaced may still run; they end before the cache they use goes.
+        EXPECT_TRUE(!Loaders || Loaders->WaitAll());
         ProcessTearDown();
         PultForm = nullptr;
         pultForm.reset();
