@@ -186,7 +186,8 @@ void TImageLoader::Execute() {
     } catch (const EWindowGone&) {
         gone = true;
     } catch (...) {
-        Result.Cause = FailureText(std::current_exception());
+        // A failed download leaves an empty picture behind, which is what fails later.
+        Result.Cause = FDownloadFailure.isEmpty() ? FailureText(std::current_exception()) : FDownloadFailure;
         // A load stopped on purpose has nothing to report.
         if (!Stopping()) {
             Result.Failed = true;
@@ -231,6 +232,7 @@ void TImageLoader::LoadImage(const QString& Path) {
 
 void TImageLoader::LoadWeb(const QString& Path) {
     const TDownloadedImage downloaded = DownloadImage(Path, FCache);
+    FDownloadFailure = downloaded.Failure;
     if (downloaded.Empty())
         Image.Clear();
     else

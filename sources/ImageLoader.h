@@ -97,6 +97,7 @@ private:
     QPointer<QObject> FWindowObject;
 
     int FNesting = 0;
+    QString FDownloadFailure;
     // Set on the user-interface thread when the window is destroyed; read by the loader.
     std::atomic<bool> FWindowGone{false};
     // Nothing more will be shown: the work under way may stop.

@@ -279,7 +279,7 @@ const FailureCase failureCases[] = {
     {"MissingItem", [](Loader& f) { return f.dir.filePath("nothing here.jpg"); }, "The picture is empty."},
     {"WebAddressNobodyAnswers",
      [](Loader&) { return QStringLiteral("http://127.0.0.1:%1/p.jpg").arg(TestHttpServer::UnusedPort()); },
-     "The picture is empty."},
+     "connect"},
 };
 INSTANTIATE_TEST_SUITE_P(Load, LoaderFailure, ::testing::ValuesIn(failureCases),
                          [](const auto& info) { return std::string(info.param.name); });
