@@ -28,6 +28,8 @@ void TFrameControls::Place(const TFrameTiles& tiles, const QRect& shape1) {
                 corner->Stretch = false;
                 corner->Proportional = false;
                 corner->Center = false;
+                // Presses on the frame do nothing (the window routes the grip corner's itself).
+                corner->setAttribute(Qt::WA_NoMousePropagation);
                 FCorners[part] = corner;
             }
             if (corner->Picture().cacheKey() != tile.cacheKey())

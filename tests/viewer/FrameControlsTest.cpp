@@ -6,6 +6,8 @@
 #include "TestSupport.h"
 #include "TiledPanel.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -122,6 +124,38 @@ TEST_F(FrameControlsTest, WindowSmallerThanTwoCornersShowsNoEdges) {
         EXPECT_TRUE(frame.Edge(part)->geometry().isEmpty()) << int(part);
     EXPECT_EQ(frame.Corner(TopRight)->geometry(), QRect(9, 1, 20, 20));
     EXPECT_TRUE(frame.Corner(TopLeft)->geometry().intersects(frame.Corner(TopRight)->geometry()));
+}
+
+class PressRecorder : public QWidget {
+public:
+    int Presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++Presses; }
+};
+
+TEST(FrameControls, PressesOnTheFrameDoNotReachTheWindow) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/Grey";
+    for (int i = 0; i < FramePartCount; ++i) {
+        QImage tile(20, 20, QImage::Format_RGB32);
+        tile.fill(Qt::gray);
+        testsupport::WriteBytes(folder + "/" + FrameTileName(static_cast<TFramePart>(i)),
+                                testsupport::ImageToJpeg(tile, 95));
+    }
+    TFrameTiles tiles;
+    tiles.SetFolder(folder);
+    PressRecorder window;
+    TFrameControls frame(&window);
+    frame.Place(tiles, QRect(0, 0, 200, 150));
+    for (int i = 0; i < FramePartCount; ++i) {
+        const auto part = static_cast<TFramePart>(i);
+        QWidget* control = IsCorner(part) ? static_cast<QWidget*>(frame.Corner(part)) : frame.Edge(part);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), control->mapToGlobal(QPointF(2, 2)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(control, &press);
+    }
+    EXPECT_EQ(window.Presses, 0);
 }
 
 TEST_F(FrameControlsTest, ControlsGoWithTheWindow) {
