@@ -17,6 +17,7 @@
 #include <QRadialGradient>
 #include <QSaveFile>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -124,14 +125,20 @@ QImage Preview(const TFrameStyle& style) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
     const bool preview = args.removeAll(QStringLiteral("--preview")) > 0;
     if (args.size() != 1) {
         std::fprintf(stderr, "usage: frameart [--preview] FOLDER\n");
         return 2;
+    }
+    // Drawing tiles needs no application; the preview paints through pixmaps, which do.
+    std::unique_ptr<QGuiApplication> app;
+    if (preview) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
     }
     const QString root = args.first();
     for (const TFrameStyle& style : FrameStyles()) {
