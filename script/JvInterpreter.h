@@ -46,7 +46,7 @@ private:
 // Asked for every name the script and the library do not declare, once per use: the identifier as the
 // script wrote it, the value to fill (an object reference for an object), the call's arguments (none for a
 // plain name) and Done, set when the handler answered. An exception the handler raises passes through the
-// run unchanged unless the script catches it.
+// run unchanged unless the script catches it; EScriptError becomes a script error on the call's line.
 using TJvInterpreterGetValueEvent = std::function<void(const QString& identifier, TVariant& value,
                                                        const TJvInterpreterArgs& args, bool& done)>;
 
@@ -67,6 +67,8 @@ public:
     TJvInterpreterGetValueEvent OnGetValue;
     // ShowMessage of a script; without a handler the message is dropped.
     std::function<void(const QString& message)> OnShowMessage;
+    // Asked now and then while a script runs (on its thread); true stops the run as Abort does.
+    std::function<bool()> Cancelled;
 
     // Parses Pas (unless it is unchanged since the last run) and runs main on the calling thread.
     // Script errors raise EJvInterpreterError; the handler's own exceptions pass through.

@@ -42,6 +42,8 @@ struct TDownloadedImage {
     // The size from the JPEG header; empty when the bytes are no JPEG picture.
     QSize Size;
     bool FromCache = false;
+    // Why the request failed (the client's error text); empty when it did not.
+    QString Failure;
 
     // A picture without a size: the load failed.
     bool Empty() const { return Size.isEmpty(); }
@@ -49,7 +51,7 @@ struct TDownloadedImage {
 
 // The picture at the address: from the cache when it holds a JPEG file for it (no request then),
 // else fetched and handed to the cache before it is looked at, so a non-JPEG answer is stored too.
-// Never raises: a failed request (or a body over 100 MiB) gives no bytes and stores nothing.
+// Never raises: a failed request (or a body over 100 MiB) gives no bytes, its Failure, and stores nothing.
 // The cache may be null.
 TDownloadedImage DownloadImage(const QString& URL, TImageCache* cache,
                                const TDownloadTimeouts& timeouts = {});
@@ -60,7 +62,9 @@ TDownloadedImage DownloadImage(const QString& URL, TImageCache* cache,
 // end; such a pair is replaced forward instead, each search starting just after the last
 // replacement. So is the rest of the text once a pair has formed more new occurrences than the
 // source has characters (plus 65536), as "ab" by "bbaa" does for ever. An empty OldText leaves the
-// source unchanged. Linear in the length of the text and the result.
+// source unchanged. Linear in the length of the text and the result. A result past the script length
+// bound raises EScriptError ("Out of memory: string too long"); inside a script run, long work looks at
+// the run's time budget and ends the run when it has run out.
 QString ReplaceSubString(const QString& Source, const QString& OldText, const QString& NewText);
 
 // Removes every "<...>" from the front while the first "<" comes before the first ">".
