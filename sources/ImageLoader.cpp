@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -121,6 +122,12 @@ void TImageLoader::WithWindow(const std::function<void(TPictureWindow&)>& action
         throw EWindowGone();
 }
 
+void TImageLoader::Fade(void (TPictureWindow::*fade)(std::function<void()>)) {
+    auto ended = std::make_shared<QSemaphore>();
+    WithWindow([&](TPictureWindow& w) { (w.*fade)([ended] { ended->release(); }); });
+    ended->acquire();
+}
+
 template <typename T> T TImageLoader::ReadWindow(T (TPictureWindow::*getter)() const) {
     T value{};
     WithWindow([&](TPictureWindow& w) { value = (w.*getter)(); });
@@ -171,17 +178,17 @@ void TImageLoader::Execute() {
                     WithWindow([this](TPictureWindow& w) { UpdateForm(w); });
                 } else {
                     try {
-                        WithWindow([](TPictureWindow& w) { w.FadeIn(); });
+                        Fade(&TPictureWindow::FadeIn);
                         WithWindow([this](TPictureWindow& w) { UpdateForm(w); });
                     } catch (...) {
                         // A window faded out by FadeIn would otherwise stay invisible.
                         try {
-                            OnWindow([](TPictureWindow& w) { w.FadeOut(); });
+                            Fade(&TPictureWindow::FadeOut);
                         } catch (...) {
                         }
                         throw;
                     }
-                    WithWindow([](TPictureWindow& w) { w.FadeOut(); });
+                    Fade(&TPictureWindow::FadeOut);
                 }
             }
         }

@@ -87,6 +87,8 @@ private:
     bool OnWindow(const std::function<void(TPictureWindow&)>& action);
     // As OnWindow, raising EWindowGone when the window is gone.
     void WithWindow(const std::function<void(TPictureWindow&)>& action);
+    // Starts a fade of the window and waits until it has ended or the window is gone.
+    void Fade(void (TPictureWindow::*fade)(std::function<void()>));
     template <typename T> T ReadWindow(T (TPictureWindow::*getter)() const);
 
     // Touched on the user-interface thread only.

@@ -149,7 +149,11 @@ QString PlayListBaseName(const QString& id) {
 } // namespace
 
 QString PlayListFileName(const QString& id) {
-    return ListsDir + QLatin1Char('/') + PlayListBaseName(id) + QStringLiteral(".lst");
+    return PlayListFileName(ListsDir, id);
+}
+
+QString PlayListFileName(const QString& listsFolder, const QString& id) {
+    return listsFolder + QLatin1Char('/') + PlayListBaseName(id) + QStringLiteral(".lst");
 }
 
 QString NewWindowID() {

@@ -125,6 +125,9 @@ TMaskLayer TWindowMask::Layer(const QWidget& control) {
                   .arg(control.palette().cacheKey())
                   .arg(control.autoFillBackground())
                   .arg(control.font().key(), label->text());
+    } else if (const auto* keyed = dynamic_cast<const TMaskKeyed*>(&control)) {
+        key =
+            QStringLiteral("keyed %1x%2 %3").arg(control.width()).arg(control.height()).arg(keyed->MaskKey());
     }
     if (!key.isEmpty()) {
         const auto cached = FCache.constFind(&control);

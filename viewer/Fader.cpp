@@ -1,0 +1,80 @@
+#include "Fader.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// Later, from the event loop: a done may delete the window and its fader with it.
+void Post(TFader::TDone done) {
+    if (done)
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(done), Qt::QueuedConnection);
+}
+
+} // namespace
+
+TFader::TFader(THooks hooks, QObject* parent) : QObject(parent), FHooks(std::move(hooks)) {
+    FTimer.setTimerType(Qt::PreciseTimer);
+    connect(&FTimer, &QTimer::timeout, this, &TFader::Step);
+}
+
+TFader::~TFader() {
+    // Whoever waits goes on; the window is gone.
+    if (FRunning && FRunning->Done)
+        FRunning->Done();
+    for (TRequest& request : FWaiting)
+        if (request.Done)
+            request.Done();
+}
+
+void TFader::FadeIn(TDone done) {
+    Ask(TFadeDirection::Down, std::move(done));
+}
+
+void TFader::FadeOut(TDone done) {
+    Ask(TFadeDirection::Up, std::move(done));
+}
+
+void TFader::Ask(TFadeDirection direction, TDone done) {
+    FWaiting.push_back({direction, std::move(done)});
+    if (!FRunning)
+        StartNext();
+}
+
+void TFader::StartNext() {
+    // A closing fade may always run; an opening one waits for the open hand-over to close.
+    auto next = FWaiting.begin();
+    while (next != FWaiting.end() && next->Direction == TFadeDirection::Down && FHandOverOpen)
+        ++next;
+    if (next == FWaiting.end())
+        return;
+    FRunning = std::move(*next);
+    FWaiting.erase(next);
+    if (FRunning->Direction == TFadeDirection::Down)
+        FHandOverOpen = true;
+    const TFadeStep step = FadeStep(FHooks.Speed());
+    FStepBy = step.Step;
+    FHooks.SetFading(true);
+    FTimer.start(step.Delay);
+    Step();
+}
+
+void TFader::Step() {
+    const bool down = FRunning->Direction == TFadeDirection::Down;
+    const int goal = down ? 0 : qMin(FHooks.RestingAlpha(), 255);
+    const std::optional<int> next = FadeStepFrom(FRunning->Direction, FHooks.Alpha(), goal, FStepBy);
+    if (next)
+        FHooks.SetAlpha(*next);
+    else
+        Finish();
+}
+
+void TFader::Finish() {
+    FTimer.stop();
+    TDone done = std::move(FRunning->Done);
+    if (FRunning->Direction == TFadeDirection::Up)
+        FHandOverOpen = false;
+    FRunning.reset();
+    FHooks.SetFading(false);
+    StartNext();
+    Post(std::move(done));
+}
