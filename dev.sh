@@ -9,7 +9,7 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libqscintilla2-qt6
     libjpeg62-turbo-dev libgtest-dev libcpp-httplib-dev libxkbcommon-dev)
 # The black-box tests of the built programs drive them in a real X server.
 TEST_PACKAGES=(xvfb xauth xdotool)
-BENCH_PACKAGES=(lua5.4 hyperfine libvips-tools libjpeg-turbo-progs imagemagick findutils)
+BENCH_PACKAGES=(lua5.4 hyperfine libvips-tools libjpeg-turbo-progs imagemagick findutils feh xvfb)
 
 usage() {
     echo "usage: $0 run | editor | test | bench" >&2
