@@ -122,6 +122,16 @@ void TImageLoader::WithWindow(const std::function<void(TPictureWindow&)>& action
         throw EWindowGone();
 }
 
+bool TImageLoader::Replaying(const std::function<void(TPictureWindow&)>& read) {
+    bool replay = false;
+    WithWindow([&](TPictureWindow& w) {
+        replay = w.GetIsResize() || w.GetIsHistory();
+        if (replay)
+            read(w);
+    });
+    return replay;
+}
+
 void TImageLoader::Fade(void (TPictureWindow::*fade)(std::function<void()>)) {
     auto ended = std::make_shared<QSemaphore>();
     WithWindow([&](TPictureWindow& w) { (w.*fade)([ended] { ended->release(); }); });
@@ -247,13 +257,9 @@ void TImageLoader::LoadWeb(const QString& Path) {
 }
 
 void TImageLoader::LoadScript(const QString& Path) {
-    bool replay = false;
-    WithWindow([&](TPictureWindow& w) {
-        replay = w.GetIsResize() || w.GetIsHistory();
-        if (replay) {
-            ImageCaption = w.GetImageCaption();
-            ImageCommand = w.GetImageCommand();
-        }
+    const bool replay = Replaying([this](TPictureWindow& w) {
+        ImageCaption = w.GetImageCaption();
+        ImageCommand = w.GetImageCommand();
     });
     if (!replay)
         RunScript(Path);
@@ -296,12 +302,7 @@ void TImageLoader::LoadFile(const QString& Path) {
 void TImageLoader::FolderStep(const QString& Path) {
     FileList.clear();
     QString entry;
-    bool replay = false;
-    WithWindow([&](TPictureWindow& w) {
-        replay = w.GetIsResize() || w.GetIsHistory();
-        if (replay)
-            entry = w.GetImageURL();
-    });
+    const bool replay = Replaying([&entry](TPictureWindow& w) { entry = w.GetImageURL(); });
     if (!replay) {
         GetFiles(Path);
         const int count = static_cast<int>(FileList.size());
@@ -351,12 +352,9 @@ void TImageLoader::FolderStep(const QString& Path) {
 }
 
 int TImageLoader::GetFiles(const QString& Dir) {
-    QString dir = Dir;
-    while (dir.size() > 1 && dir.endsWith(u'/'))
-        dir.chop(1);
-    return TEnumFiles::GetFiles(dir, [this](const QString& FileName, int Num, const TSearchRec&, bool&) {
-        AddToFileList(FileName, Num);
-    });
+    return TEnumFiles::GetFiles(
+        pathparts::WithoutTrailingSlash(Dir),
+        [this](const QString& FileName, int Num, const TSearchRec&, bool&) { AddToFileList(FileName, Num); });
 }
 
 void TImageLoader::AddToFileList(const QString& FileName, int) {

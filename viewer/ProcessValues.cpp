@@ -5,6 +5,7 @@
 #include "ImageLoader.h"
 #include "IniFile.h"
 #include "NamedMutex.h"
+#include "PathParts.h"
 #include "Shell.h"
 #include "Unit1.h"
 #include "Useful.h"
@@ -31,12 +32,6 @@ namespace {
 std::unique_ptr<TNamedMutex> GlimmoraMutex;
 std::unique_ptr<TImageCache> ImageCache;
 bool ListIniFailureShown = false;
-
-QString WithoutTrailingSlash(QString path) {
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
-}
 
 void MakeFolder(const QString& path) {
     // A folder that cannot be made is not reported here: the writes that need it fail later.
@@ -83,9 +78,10 @@ void ProcessSetUp(const QString& exePath) {
     TakeInstanceLock(); // the entry has taken it already; tests set up without the entry
     shell::SetIdlePriority();
 
-    UserDataDir = WithoutTrailingSlash(GetUserDataFolder()) + QLatin1Char('/') + DataFolderSuffix(exePath);
+    UserDataDir =
+        pathparts::WithoutTrailingSlash(GetUserDataFolder()) + QLatin1Char('/') + DataFolderSuffix(exePath);
     CommonDataDir =
-        WithoutTrailingSlash(GetCommonDataFolder()) + QLatin1Char('/') + DataFolderSuffix(exePath);
+        pathparts::WithoutTrailingSlash(GetCommonDataFolder()) + QLatin1Char('/') + DataFolderSuffix(exePath);
     ListsDir = UserDataDir + QStringLiteral("Lists");
     MakeFolder(ListsDir);
     CacheDir = CommonDataDir + QStringLiteral("Cache");

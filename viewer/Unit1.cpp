@@ -115,7 +115,7 @@ QAction* TForm1::NewAction(const QString& name, const QString& caption, void (TF
         connect(action, &QAction::triggered, this,
                 [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
     else
-        action->setEnabled(false); // its command comes with a later part of the program
+        action->setEnabled(false); // no command behind it
     return action;
 }
 

@@ -34,9 +34,6 @@ void TForm1::NormalizeImage(TForm1* f, int IsEffect) {
     f->Label3->move(layout.Label3);
     f->lLoading->move(layout.lLoading);
 
-    // The frame tiles are laid out here once picture frames exist; the plain frame needs nothing.
-    // The play panel follows its window here once the panel exists.
-
     WriteWindowSetting(f->ID, QStringLiteral("ImageWidth"), f->Image1->width());
     WriteWindowSetting(f->ID, QStringLiteral("ImageHeight"), f->Image1->height());
     f->RefreshShape();
