@@ -47,7 +47,8 @@ void ShowFirstRunWindow(TForm1& w) {
 
 void RestoreWindow(TForm1& W, const QString& S) {
     WindowList.append(&W);
-    W.ID = S.left(255);
+    // The whole name: a shorter ID would name a section of its own at the first write.
+    W.ID = S;
     W.IsEmpty = true;
     // A failure is shown and the window still comes up: an unreadable playlist leaves it empty,
     // a setting that cannot be applied leaves the rest at their defaults.

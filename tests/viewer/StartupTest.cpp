@@ -191,6 +191,15 @@ TEST_F(Startup, TheFirstWindowMayGoLikeAnyOther) {
     EXPECT_EQ(WindowList, QList<TForm1*>{second});
 }
 
+TEST_F(Startup, ALongSectionNameIsTheWindowsIdAndGainsNoSecondSection) {
+    const QString name = QString(300, 'w');
+    WriteListIni("[" + name.toUtf8() + "]\r\nImageWidth=200\r\n");
+    Start();
+    ASSERT_EQ(WindowList.size(), 1);
+    EXPECT_EQ(WindowList.first()->ID, name);
+    EXPECT_EQ(TIniFile(dataDir + "list.ini").ReadSections(), QStringList{name});
+}
+
 TEST_F(Startup, AWindowOnTopStaysOnTopAndIsStoredSo) {
     WriteListIni("[1]\r\nStayOnTop=1\r\n[2]\r\n");
     Start();
