@@ -33,6 +33,8 @@ TMaskLayer PictureMaskLayer(const QImage& picture, QRgb key);
 class TWindowMask {
 public:
     explicit TWindowMask(QRgb key) : FKey(key) {}
+    // Most rectangles of a shape: what one X request without big requests can carry.
+    static constexpr int MaxRects = 32000;
     QRegion Build(const QWidget& window);
     // Pixels looked at so far, for telling what a change costs.
     qint64 PixelsScanned() const { return FPixelsScanned; }
@@ -42,7 +44,8 @@ private:
         QString Key;
         TMaskLayer Layer;
     };
-    TMaskLayer Layer(const QWidget& control);
+    // The layer of the part of the control within clip (the control's own coordinates).
+    TMaskLayer Layer(const QWidget& control, const QRect& clip);
     TMaskLayer Scan(const QImage& image);
 
     QRgb FKey;
