@@ -1,6 +1,8 @@
 #include "Fader.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace {
 
@@ -8,6 +10,13 @@ namespace {
 void Post(TFader::TDone done) {
     if (done)
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(done), Qt::QueuedConnection);
+}
+
+// Milliseconds between two pictures of the screen.
+int FramePeriod() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal rate = screen ? screen->refreshRate() : 60;
+    return rate > 0 ? qBound(1, int(1000 / rate), 40) : 16;
 }
 
 } // namespace
@@ -53,18 +62,31 @@ void TFader::StartNext() {
         FHandOverOpen = true;
     const TFadeStep step = FadeStep(FHooks.Speed());
     FStepBy = step.Step;
+    FDelay = qMax(1, step.Delay);
+    FStepsDone = 0;
+    FClock.start();
     FHooks.SetFading(true);
-    FTimer.start(step.Delay);
+    FTimer.start(qMax(FDelay, FramePeriod()));
     Step();
 }
 
 void TFader::Step() {
-    const bool down = FRunning->Direction == TFadeDirection::Down;
-    const int goal = down ? 0 : qMin(FHooks.RestingAlpha(), 255);
-    const std::optional<int> next = FadeStepFrom(FRunning->Direction, FHooks.Alpha(), goal, FStepBy);
-    if (next)
-        FHooks.SetAlpha(*next);
-    else
+    const TFadeDirection direction = FRunning->Direction;
+    const int goal = direction == TFadeDirection::Down ? 0 : qMin(FHooks.RestingAlpha(), 255);
+    const qint64 due = qMax<qint64>(1, FClock.elapsed() / FDelay + 1 - FStepsDone);
+    int alpha = FHooks.Alpha();
+    bool moved = false;
+    for (qint64 i = 0; i < due; ++i) {
+        const std::optional<int> next = FadeStepFrom(direction, alpha, goal, FStepBy);
+        if (!next)
+            break;
+        alpha = *next;
+        moved = true;
+        ++FStepsDone;
+    }
+    if (moved)
+        FHooks.SetAlpha(alpha);
+    if (!FadeStepFrom(direction, alpha, goal, FStepBy))
         Finish();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Fitting.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <deque>
@@ -10,8 +11,12 @@
 
 // The fades of one window, stepped by a timer on the user-interface thread, so the fades of other
 // windows and every other event run between the steps. Step and pause come from the fade speed at
-// the start of each fade; the opacity and the resting opacity are read anew at every step, so a
+// the start of each fade; the opacity and the resting opacity are read anew at every tick, so a
 // handler that sets them during a fade has it go on from there.
+//
+// The steps are due by the clock: step n at (n - 1) pauses after the start. A tick sets the opacity
+// of every step due by then, so a fade keeps its length when the thread is busy, and ticks come no
+// more often than the screen shows a new picture: values no screen could show are not set.
 //
 // A picture change is one hand-over: FadeIn opens it and FadeOut closes it. A FadeIn asked for while
 // another hand-over is open waits until that one's FadeOut has ended, so a newer load never cuts
@@ -53,5 +58,8 @@ private:
     std::optional<TRequest> FRunning;
     bool FHandOverOpen = false;
     int FStepBy = 1;
+    int FDelay = 1;
+    int FStepsDone = 0;
+    QElapsedTimer FClock;
     QTimer FTimer;
 };

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -61,12 +62,21 @@ protected:
     std::unique_ptr<TFader> fader;
 };
 
+// Every opacity a fade from start sets lies on its grid of steps, or is the goal.
+void ExpectOnTheGrid(const std::vector<int>& set, int start, int step, int goal) {
+    for (int value : set)
+        EXPECT_TRUE(value == goal || (value - start) % step == 0) << value << " is off the grid";
+}
+
 TEST_F(Fades, DownInStepsOfTheSpeedToNothing) {
     Make(20, 200); // step 6
     fader->FadeIn(Note("in"));
     EXPECT_TRUE(fader->Fading()) << "returns at once, the fade running";
+    EXPECT_EQ(set, std::vector<int>{14}) << "the first step at once";
     ASSERT_TRUE(WaitForEnded(1));
-    EXPECT_EQ(set, (std::vector<int>{14, 8, 2, 0}));
+    EXPECT_EQ(set.back(), 0);
+    ExpectOnTheGrid(set, 20, 6, 0);
+    EXPECT_TRUE(std::is_sorted(set.rbegin(), set.rend()));
     EXPECT_EQ(fading, (std::vector<bool>{true, false}));
     EXPECT_FALSE(fader->Fading());
 }
@@ -75,7 +85,8 @@ TEST_F(Fades, UpEndsExactlyAtTheRestingOpacity) {
     Make(190, 150, 200); // step 3
     fader->FadeOut(Note("out"));
     ASSERT_TRUE(WaitForEnded(1));
-    EXPECT_EQ(set, (std::vector<int>{193, 196, 199, 200}));
+    EXPECT_EQ(set.back(), 200);
+    ExpectOnTheGrid(set, 190, 3, 200);
 }
 
 TEST_F(Fades, AnOpacityAtOrPastTheGoalStaysAndFadingIsSetAndCleared) {
@@ -101,25 +112,26 @@ TEST_F(Fades, ARestingOpacityAbove255EndsAt255) {
 TEST_F(Fades, GoOnFromWhatAHandlerSetsDuringTheFade) {
     // The pointer leaves the window during a fade: the resting opacity is set, and the fade goes on
     // down from there; a new resting opacity during a fade up is its new goal.
-    Make(100, 200);
+    Make(250, 75); // step 1, 3 ms apart
     onSet = [this](int n) {
         if (n == 2)
-            alpha = 200;
+            alpha = 255;
     };
     fader->FadeIn(Note("in"));
     ASSERT_TRUE(WaitForEnded(1));
-    EXPECT_EQ(set.front(), 94);
-    EXPECT_EQ(set.at(2), 194);
+    ASSERT_GE(set.size(), 3u);
+    EXPECT_GT(set.at(2), set.at(1)) << "the third step goes on from 255";
     EXPECT_EQ(alpha, 0);
 
-    Make(0, 200, 255);
+    Make(0, 75, 255);
     onSet = [this](int n) {
-        if (n == 3)
-            resting = 30;
+        if (n == 2)
+            resting = 120;
     };
     fader->FadeOut(Note("out"));
     ASSERT_TRUE(WaitForEnded(2));
-    EXPECT_EQ(set.back(), 30);
+    EXPECT_EQ(set.back(), 120);
+    EXPECT_EQ(*std::max_element(set.begin(), set.end()), 120);
 }
 
 TEST_F(Fades, TakeAPauseOfTheSpeedBetweenSteps) {
@@ -128,8 +140,8 @@ TEST_F(Fades, TakeAPauseOfTheSpeedBetweenSteps) {
     clock.start();
     fader->FadeIn(Note("in"));
     ASSERT_TRUE(WaitForEnded(1));
-    EXPECT_EQ(set.size(), 30u);
-    EXPECT_GE(clock.elapsed(), 29 * 3);
+    EXPECT_EQ(set.back(), 0);
+    EXPECT_GE(clock.elapsed(), 29 * 3) << "the last of 30 steps is due 29 pauses after the first";
 }
 
 TEST_F(Fades, ANewerHandOverWaitsForTheOlderToClose) {
