@@ -175,6 +175,30 @@ TEST_F(MaskOfAFixedForm, AShapeOfTooManyRectanglesFitsOneRequestAndShowsEveryPix
     EXPECT_TRUE(PictureMaskLayer(picture, Key).Shown.subtracted(region).isEmpty());
 }
 
+// A control that paints a tile and names it, as a tiled frame edge does.
+class KeyedTile : public QWidget, public TMaskKeyed {
+public:
+    using QWidget::QWidget;
+    QString MaskKey() const override { return tile; }
+    QString tile = "glass";
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::darkGreen); }
+};
+
+TEST_F(MaskOfAFixedForm, ANamedControlIsLookedAtAgainOnlyWhenItsNameChanges) {
+    auto* edge = new KeyedTile(&form);
+    edge->setGeometry(0, 0, 100, 8);
+    const QRegion first = mask.Build(form);
+    const qint64 once = mask.PixelsScanned();
+    EXPECT_EQ(once, 100 * 8);
+    EXPECT_EQ(mask.Build(form), first);
+    EXPECT_EQ(mask.PixelsScanned(), once) << "the same tile again costs nothing";
+    edge->tile = "wood";
+    mask.Build(form);
+    EXPECT_EQ(mask.PixelsScanned(), 2 * once);
+}
+
 class LongTexts : public ViewerProcess {};
 
 TEST_F(LongTexts, ACaptionLongerThanTheScreenIsCutWithAnEllipsis) {
