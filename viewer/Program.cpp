@@ -8,7 +8,7 @@
 #include "PlayList.h"
 #include "ProcessValues.h"
 #include "Pult.h"
-#include "RealMessageBox.h"
+#include "RealDialogs.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -23,8 +23,8 @@ QPointer<TForm1> Form1;
 
 namespace {
 
-// Without a display (the offscreen platform) nobody could see or close a box: the seam's own
-// answer, on the standard error output, stands in for it.
+// Without a display (the offscreen platform) nobody could see or close a dialog: the seams' own
+// answers (a message on the standard error output, cancel) stand in for them.
 bool CanShowBoxes() {
     return QGuiApplication::platformName() != QLatin1String("offscreen") &&
            QGuiApplication::platformName() != QLatin1String("minimal");
@@ -101,16 +101,12 @@ TForm1* StartPictureWindows() {
     return first;
 }
 
-void InstallRealMessageBoxes() {
-    SetMessageBoxHandler([](const TMessageBoxRequest& request) { return ShowRealMessageBox(request); });
-}
-
 int RunGlimmora(int argc, char** argv) {
     if (!TakeInstanceLock()) {
         QApplication app(argc, argv);
         QApplication::setApplicationDisplayName(QStringLiteral("Glimmora"));
         if (CanShowBoxes())
-            InstallRealMessageBoxes();
+            InstallRealDialogs();
         ShowMessageBox(QStringLiteral("Glimmora already launched"), QString(), mtInformation, mbOK);
         return 0;
     }
@@ -121,7 +117,7 @@ int RunGlimmora(int argc, char** argv) {
     // Only "Close all" ends the program; windows come and go without ending it.
     QApplication::setQuitOnLastWindowClosed(false);
     if (CanShowBoxes())
-        InstallRealMessageBoxes();
+        InstallRealDialogs();
 
     auto mainForm = std::make_unique<TMainForm>();
     MainForm = mainForm.get();

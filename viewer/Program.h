@@ -10,6 +10,3 @@ int RunGlimmora(int argc, char** argv);
 // given its first slideshow step, shown, and the pending events run), or the first-run window when
 // there is none. Returns the first window; a failure is shown and the windows made so far stay.
 TForm1* StartPictureWindows();
-
-// The message boxes of the seam shown as real boxes.
-void InstallRealMessageBoxes();

@@ -2,7 +2,7 @@
 
 #include "ColorKeyForm.h"
 #include "Controls.h"
-#include "Dialogs.h"
+#include "ExceptionBox.h"
 #include "Fader.h"
 #include "FileDialogs.h"
 #include "PictureWindow.h"
