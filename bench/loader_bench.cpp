@@ -115,7 +115,7 @@ bool MakePicture(const char* fileName, int width, int height, testsupport::JpegC
         }
     };
     return WriteFile(fileName, testsupport::CompressJpeg(width, height, testsupport::JpegColours::Rgb, 90, {},
-                                                         writeRow, coding));
+                                                         writeRow, false, coding));
 }
 
 double Psnr(const QImage& a, const QImage& b) {

@@ -6,6 +6,7 @@
 #include "IniFile.h"
 #include "LoaderOwner.h"
 #include "NamedMutex.h"
+#include "PathParts.h"
 #include "Shell.h"
 #include "Unit1.h"
 #include "Useful.h"
@@ -33,12 +34,6 @@ namespace {
 std::unique_ptr<TNamedMutex> GlimmoraMutex;
 std::unique_ptr<TImageCache> ImageCache;
 bool ListIniFailureShown = false;
-
-QString WithoutTrailingSlash(QString path) {
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
-}
 
 void MakeFolder(const QString& path) {
     // A folder that cannot be made is not reported here: the writes that need it fail later.
@@ -85,9 +80,10 @@ void ProcessSetUp(const QString& exePath) {
     TakeInstanceLock(); // the entry has taken it already; tests set up without the entry
     shell::SetIdlePriority();
 
-    UserDataDir = WithoutTrailingSlash(GetUserDataFolder()) + QLatin1Char('/') + DataFolderSuffix(exePath);
+    UserDataDir =
+        pathparts::WithoutTrailingSlash(GetUserDataFolder()) + QLatin1Char('/') + DataFolderSuffix(exePath);
     CommonDataDir =
-        WithoutTrailingSlash(GetCommonDataFolder()) + QLatin1Char('/') + DataFolderSuffix(exePath);
+        pathparts::WithoutTrailingSlash(GetCommonDataFolder()) + QLatin1Char('/') + DataFolderSuffix(exePath);
     ListsDir = UserDataDir + QStringLiteral("Lists");
     MakeFolder(ListsDir);
     CacheDir = CommonDataDir + QStringLiteral("Cache");
@@ -152,7 +148,11 @@ QString PlayListBaseName(const QString& id) {
 } // namespace
 
 QString PlayListFileName(const QString& id) {
-    return ListsDir + QLatin1Char('/') + PlayListBaseName(id) + QStringLiteral(".lst");
+    return PlayListFileName(ListsDir, id);
+}
+
+QString PlayListFileName(const QString& listsFolder, const QString& id) {
+    return listsFolder + QLatin1Char('/') + PlayListBaseName(id) + QStringLiteral(".lst");
 }
 
 QString NewWindowID() {

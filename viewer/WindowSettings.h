@@ -30,6 +30,9 @@ struct TWindowSettings {
     static TFont DefaultCaptionFont();
     // Every key read with the default above; the caption font keys start with "CaptionFont".
     static TWindowSettings Read(const TIniFile& ini, const QString& section);
+    // Every key: first those the properties dialog saves, in its order, then the picture size, the
+    // stay-on-top switch and the place. Raises EIniFileException when the file cannot be written.
+    void Write(TIniFile& ini, const QString& section) const;
     bool operator==(const TWindowSettings&) const = default;
 };
 

@@ -254,7 +254,7 @@ QByteArray SmallJpeg(testsupport::JpegCoding coding,
                                                                          : 4;
     return testsupport::CompressJpeg(
         32, 32, colours, 90, {}, [&](int y, unsigned char* row) { std::memset(row, y * 7, 32 * components); },
-        coding);
+        false, coding);
 }
 
 struct BombCase {

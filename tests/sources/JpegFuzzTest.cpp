@@ -21,10 +21,10 @@ using testsupport::JpegCoding;
 std::vector<QByteArray> Seeds() {
     const QImage picture = loadertest::ColourPattern(40, 24);
     QImage grey = loadertest::GreyPattern(24, 16);
-    return {testsupport::ImageToJpeg(picture, 85, {}, JpegCoding::Baseline),
-            testsupport::ImageToJpeg(picture, 85, {}, JpegCoding::Progressive),
-            testsupport::ImageToJpeg(picture, 85, {}, JpegCoding::Arithmetic),
-            testsupport::ImageToJpeg(grey, 85, {}, JpegCoding::Progressive)};
+    return {testsupport::ImageToJpeg(picture, 85, {}, false, JpegCoding::Baseline),
+            testsupport::ImageToJpeg(picture, 85, {}, false, JpegCoding::Progressive),
+            testsupport::ImageToJpeg(picture, 85, {}, false, JpegCoding::Arithmetic),
+            testsupport::ImageToJpeg(grey, 85, {}, false, JpegCoding::Progressive)};
 }
 
 QByteArray Mutate(std::mt19937& rng, QByteArray bytes) {
