@@ -33,22 +33,20 @@ void InstallRealMessageBoxes() {
 }
 
 int RunGlimmora(int argc, char** argv) {
-    if (!TakeInstanceLock()) {
-        QApplication app(argc, argv);
-        QApplication::setApplicationDisplayName(QStringLiteral("Glimmora"));
-        if (CanShowBoxes())
-            InstallRealMessageBoxes();
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Glimmora"));
+    if (CanShowBoxes())
+        InstallRealMessageBoxes();
+    const QString exePath = QCoreApplication::applicationFilePath();
+    if (!TakeInstanceLock(exePath)) {
         ShowMessageBox(QStringLiteral("Glimmora already launched"), QString(), mtInformation, mbOK);
         return 0;
     }
+    RemoveStaleWrites(exePath);
 
-    QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Glimmora"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Glimmora"));
     // Only "Close all" ends the program; windows come and go without ending it.
     QApplication::setQuitOnLastWindowClosed(false);
-    if (CanShowBoxes())
-        InstallRealMessageBoxes();
 
     auto mainForm = std::make_unique<TMainForm>();
     MainForm = mainForm.get();

@@ -3,7 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
+#include <condition_variable>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -19,6 +26,49 @@ QByteArray ReadBytes(const QString& path) {
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+void MakeFifo(const QString& path) {
+    ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0) << path.toStdString();
+}
+
+struct PipeWatchdog::Data {
+    QByteArray fifo;
+    std::mutex lock;
+    std::condition_variable wake;
+    bool done = false;
+    std::atomic<bool> fired{false};
+    std::thread watcher;
+};
+
+PipeWatchdog::PipeWatchdog(const QString& fifo, int timeoutMs) : d(new Data) {
+    d->fifo = QFile::encodeName(fifo);
+    d->watcher = std::thread([data = d, timeoutMs] {
+        std::unique_lock guard(data->lock);
+        if (data->wake.wait_for(guard, std::chrono::milliseconds(timeoutMs), [data] { return data->done; }))
+            return;
+        data->fired = true;
+        while (!data->done) {
+            const int fd = ::open(data->fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd); // the reader sees the end of the file
+            data->wake.wait_for(guard, std::chrono::milliseconds(20), [data] { return data->done; });
+        }
+    });
+}
+
+PipeWatchdog::~PipeWatchdog() {
+    {
+        std::lock_guard guard(d->lock);
+        d->done = true;
+    }
+    d->wake.notify_all();
+    d->watcher.join();
+    delete d;
+}
+
+bool PipeWatchdog::Fired() const {
+    return d->fired;
 }
 
 } // namespace testsupport

@@ -13,3 +13,27 @@ void WriteBytes(const QString& path, const QByteArray& bytes);
 QByteArray ReadBytes(const QString& path);
 
 } // namespace testsupport
+
+namespace testsupport {
+
+// Makes a named pipe; fails the test on error.
+void MakeFifo(const QString& path);
+
+// While it lives, watches a named pipe: when the owner has not let go after the time-out, someone is
+// stuck waiting on the pipe, so it opens the pipe for writing again and again to free them, and
+// Fired() tells the test so. The test then fails instead of hanging.
+class PipeWatchdog {
+public:
+    explicit PipeWatchdog(const QString& fifo, int timeoutMs = 5000);
+    ~PipeWatchdog();
+    PipeWatchdog(const PipeWatchdog&) = delete;
+    PipeWatchdog& operator=(const PipeWatchdog&) = delete;
+
+    bool Fired() const;
+
+private:
+    struct Data;
+    Data* d;
+};
+
+} // namespace testsupport

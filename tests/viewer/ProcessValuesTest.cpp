@@ -73,7 +73,7 @@ TEST_F(ProcessSetUpTest, FoldersFilesAndSettingsOfTheProcess) {
     EXPECT_EQ(WebImageCache->Directory(), CacheDir);
     EXPECT_FALSE(WebImageCache->Enabled());
     EXPECT_EQ(WebImageCache->MaxSize(), 1000);
-    EXPECT_TRUE(TNamedMutex::HeldElsewhere(GlimmoraMutexName));
+    EXPECT_TRUE(TNamedMutex::HeldElsewhere(TNamedMutex::OfFolder{UserDataDir}));
 }
 
 TEST_F(ProcessSetUpTest, DefaultsWithoutSettingsFiles) {
