@@ -16,7 +16,9 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QRandomGenerator>
+#include <QScreen>
 
 namespace {
 
@@ -351,7 +353,9 @@ void TForm1::RestoreWindow(TForm1* W, const QString& S) {
         W->PlayCount = -1;
         W->ImagePath.clear();
 
-        const TWindowSettings s = TWindowSettings::Read(*ListIni, S);
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const TWindowSettings s =
+            TWindowSettings::Read(*ListIni, S, screen ? screen->virtualGeometry() : QRect());
         W->RealSize = s.RealSize;
         W->aRealSize->setChecked(s.RealSize);
         W->RandomOrder = s.RandomOrder;
