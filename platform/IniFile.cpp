@@ -62,13 +62,16 @@ bool ParseDecimal(const QString& text, qint64 min, qint64 max, qint64* result) {
 
 enum class Eol : quint8 { None, CrLf, Lf, Cr };
 
-// A line costs its text and a few dozen bytes: a file of millions of blank lines must fit in memory.
+// A line costs its text and a few dozen bytes. Lines that are neither headers nor keys (blank
+// lines, comments, garbage) come in runs that nothing ever addresses one by one: a run is one
+// entry, so a file of millions of them costs little more than its bytes.
 struct Line {
-    QString text;          // without its line break; null for an empty line
+    QString text;          // without its line break (of a run: its last line); null when empty
     qsizetype rawFrom = 0; // its bytes as read, at [rawFrom, rawFrom + rawSize) of the file's bytes,
     qsizetype rawSize = 0; // written back unchanged unless dirty
     Eol eol = Eol::None;   // None only for a last line without a break
     bool dirty = false;
+    bool other = false; // neither header nor key: may take the next such line into its run
 };
 
 struct Content {
@@ -169,8 +172,25 @@ bool IsAscii(const char* data, qsizetype size) {
     return true;
 }
 
-qsizetype CountBreaks(const QByteArray& bytes) {
-    return bytes.count('\n') + bytes.count('\r');
+// Keys before the first section count for nothing, so they join runs as well.
+void Append(std::vector<Line>& lines, Line&& line, bool& inSection) {
+    if (line.text.isEmpty()) {
+        line.other = true;
+    } else {
+        QString name;
+        QString value;
+        const LineKind kind = Classify(line.text, &name, &value);
+        inSection = inSection || kind == LineKind::Header;
+        line.other = kind == LineKind::Other || !inSection;
+    }
+    if (line.other && !lines.empty() && lines.back().other) {
+        Line& run = lines.back(); // the bytes follow each other, its break included
+        run.rawSize = line.rawFrom + line.rawSize - run.rawFrom;
+        run.text = std::move(line.text);
+        run.eol = line.eol;
+        return;
+    }
+    lines.push_back(std::move(line));
 }
 
 // Splits the bytes into lines, each keeping where its own bytes are so that lines nobody changes
@@ -179,7 +199,7 @@ Content Parse(const QByteArray& bytes, const QByteArray& codePage) {
     Content content;
     DecodeText(bytes.left(3), codePage, &content.encoding); // the mark alone tells the encoding
     const qsizetype mark = ByteOrderMark(content.encoding).size();
-    content.lines.reserve(size_t(CountBreaks(bytes) + 1));
+    bool inSection = false;
     if (content.encoding == TextEncoding::Utf16Le || content.encoding == TextEncoding::Utf16Be) {
         const qsizetype even = mark + (bytes.size() - mark) / 2 * 2;
         content.tail = bytes.mid(even);
@@ -204,7 +224,7 @@ Content Parse(const QByteArray& bytes, const QByteArray& codePage) {
                 if (crlf)
                     ++i;
             }
-            content.lines.push_back(std::move(line));
+            Append(content.lines, std::move(line), inSection);
             start = i + 1;
         }
         return content;
@@ -237,7 +257,7 @@ Content Parse(const QByteArray& bytes, const QByteArray& codePage) {
             if (crlf)
                 ++i;
         }
-        content.lines.push_back(std::move(line));
+        Append(content.lines, std::move(line), inSection);
         start = i + 1;
     }
     return content;

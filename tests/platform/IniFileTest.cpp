@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -23,8 +24,17 @@ template <size_t N> QByteArray B(const char (&text)[N]) {
     return QByteArray(text, qsizetype(N - 1));
 }
 
+// Read unit by unit through memcpy: the toolchain may merge an empty u"" literal into the tail of a
+// byte string, at an odd address where Qt's vectorised length count faults.
 QString U(const char16_t* text) {
-    return QStringView(text).toString();
+    QString result;
+    for (const char* at = reinterpret_cast<const char*>(text);; at += sizeof(char16_t)) {
+        char16_t unit;
+        std::memcpy(&unit, at, sizeof unit);
+        if (unit == 0)
+            return result;
+        result += QChar(unit);
+    }
 }
 
 // Sets the file's times to a fixed moment an hour ago, so that the INI object may trust its copy.
