@@ -1,21 +1,22 @@
 #!/usr/bin/env bash
 # A settings file of 10 and 40 MiB of blank lines with one key at its end, read by our INI reader and
 # by Qt's QSettings, each as a whole process in one hyperfine run: median times, their ratio, peak
-# resident sizes and what each line costs beyond its own bytes. Needs BENCH_BIN (the build's bench
-# folder).
+# resident sizes (measured by bench_loader) and what each line costs beyond its own bytes. Needs
+# BENCH_BIN (the build's bench folder).
 set -euo pipefail
 : "${BENCH_BIN:?BENCH_BIN must name the folder that holds bench_ini}"
 RUNS=${RUNS:-5}
 INI="$BENCH_BIN/bench_ini"
+RSS="$BENCH_BIN/bench_loader"
 command -v hyperfine >/dev/null || { echo "bench ini: hyperfine is missing" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 median_rss() {
     local a b c
-    a=$("$INI" maxrss "$@")
-    b=$("$INI" maxrss "$@")
-    c=$("$INI" maxrss "$@")
+    a=$("$RSS" maxrss "$@")
+    b=$("$RSS" maxrss "$@")
+    c=$("$RSS" maxrss "$@")
     printf '%s\n%s\n%s\n' "$a" "$b" "$c" | sort -n | sed -n 2p
 }
 

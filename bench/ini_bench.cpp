@@ -4,7 +4,6 @@
 //   bench_ini make OUT MB          MB mebibytes of CR LF lines, then one section with one key
 //   bench_ini ours FILE [write]    reads the key (and writes one) with TIniFile
 //   bench_ini qsettings FILE       reads the key with QSettings
-//   bench_ini maxrss PROGRAM ARGS  runs the program, prints its peak resident size in KiB
 
 #include "IniFile.h"
 
@@ -12,9 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -46,24 +42,6 @@ int Peer(const char* fileName) {
     return settings.value("S/k").toString() == "found" ? 0 : 1;
 }
 
-int MaxRss(char** argv) {
-    const pid_t pid = fork();
-    if (pid < 0)
-        return 1;
-    if (pid == 0) {
-        execvp(argv[0], argv);
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "bench_ini: %s failed\n", argv[0]);
-        return 1;
-    }
-    std::printf("%ld\n", usage.ru_maxrss);
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -74,10 +52,6 @@ int main(int argc, char** argv) {
         return Ours(argv[2], argc == 4);
     if (mode == "qsettings" && argc == 3)
         return Peer(argv[2]);
-    if (mode == "maxrss" && argc > 2)
-        return MaxRss(argv + 2);
-    std::fprintf(
-        stderr,
-        "usage: bench_ini make OUT MB | ours FILE [write] | qsettings FILE | maxrss PROGRAM ARGS...\n");
+    std::fprintf(stderr, "usage: bench_ini make OUT MB | ours FILE [write] | qsettings FILE\n");
     return 2;
 }

@@ -71,4 +71,39 @@ bool PipeWatchdog::Fired() const {
     return d->fired;
 }
 
+QByteArray MutateBytes(std::mt19937& rng, QByteArray bytes, const QByteArrayList& seeds,
+                       const QByteArrayList& fragments, qsizetype maxSize) {
+    auto pick = [&](qsizetype n) {
+        return n <= 0 ? 0 : qsizetype(rng() % quint32(n));
+    };
+    const int steps = 1 + int(pick(5));
+    for (int s = 0; s < steps; ++s) {
+        const qsizetype size = bytes.size();
+        const qsizetype at = pick(size + 1);
+        switch (pick(5)) {
+        case 0:
+            if (size > 0)
+                bytes[pick(size)] = char(rng());
+            break;
+        case 1:
+            bytes.remove(at, 1 + pick(12));
+            break;
+        case 2:
+            bytes.insert(at, fragments.at(pick(fragments.size())));
+            break;
+        case 3: {
+            const QByteArray piece = bytes.mid(pick(size), 1 + pick(40));
+            bytes.insert(pick(size + 1), piece.repeated(1 + int(pick(3))));
+            break;
+        }
+        case 4: {
+            const QByteArray& other = seeds.at(pick(seeds.size()));
+            bytes.insert(at, other.mid(pick(other.size()), 1 + pick(60)));
+            break;
+        }
+        }
+    }
+    return bytes.left(maxSize);
+}
+
 } // namespace testsupport

@@ -37,3 +37,15 @@ private:
 };
 
 } // namespace testsupport
+
+#include <QByteArrayList>
+#include <random>
+
+namespace testsupport {
+
+// One to five random edits of the bytes for a fuzz test: a byte changed, a piece cut, a fragment
+// inserted, a piece repeated, or a piece of a seed spliced in. The result is at most maxSize bytes.
+QByteArray MutateBytes(std::mt19937& rng, QByteArray bytes, const QByteArrayList& seeds,
+                       const QByteArrayList& fragments, qsizetype maxSize = 20000);
+
+} // namespace testsupport
