@@ -100,6 +100,7 @@ QByteArray ReadFileBytes(const QString& path) {
         ::close(fd);
         RaiseRead(path, S_ISDIR(st.st_mode) ? Reason(EISDIR) : QStringLiteral("not a regular file"));
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK); // a file reads as files always read
     QByteArray bytes;
     bytes.reserve(qsizetype(st.st_size) + 1);
     char chunk[65536];

@@ -53,8 +53,9 @@ TEST_P(HttpRead, TimesEachWaitAndBoundsTheHeaders) {
         EXPECT_EQ(c.body ? c.body : "<a failure>", body.toStdString());
     } catch (const EHTTPError& e) {
         EXPECT_EQ(c.failure ? c.failure : "<the body>", e.Message().toStdString());
-        if (c.failure && std::string(c.failure) == "Read timed out.")
+        if (c.failure && std::string(c.failure) == "Read timed out.") {
             EXPECT_EQ(e.Reason(), THttpFailure::Timeout);
+        }
     }
 }
 
