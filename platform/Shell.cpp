@@ -141,4 +141,11 @@ void RemoveAutostartEntry() {
         QFile::remove(path);
 }
 
+void SetAutostart(bool on, const QString& programPath) {
+    if (on)
+        WriteAutostartEntry(programPath);
+    else
+        RemoveAutostartEntry();
+}
+
 } // namespace shell

@@ -23,6 +23,9 @@ QString AutostartEntryPath();
 // Writes the entry with the quoted program path as its Exec line; false on failure.
 bool WriteAutostartEntry(const QString& programPath);
 void RemoveAutostartEntry();
+// Writes the entry for the program when on, removes it when off. An entry that cannot be written
+// (no config folder, or one that cannot be made) is left unwritten without a word.
+void SetAutostart(bool on, const QString& programPath);
 // The Exec value that starts that program, quoted and escaped as desktop entries require.
 QString AutostartExecValue(const QString& programPath);
 

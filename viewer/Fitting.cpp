@@ -5,14 +5,18 @@
 #include <algorithm>
 #include <cstdlib>
 
-int DivideRoundHalfEven(int numerator, int denominator) {
-    int quotient = numerator / denominator;
-    const int twiceRest = 2 * std::abs(numerator % denominator);
+qint64 DivideRoundHalfEven(qint64 numerator, qint64 denominator) {
+    qint64 quotient = numerator / denominator;
+    const qint64 twiceRest = 2 * std::abs(numerator % denominator);
     const int sign = (numerator < 0) != (denominator < 0) ? -1 : 1;
-    const int divisor = std::abs(denominator);
+    const qint64 divisor = std::abs(denominator);
     if (twiceRest > divisor || (twiceRest == divisor && quotient % 2 != 0))
         quotient += sign;
     return quotient;
+}
+
+int DivideRoundHalfEven(int numerator, int denominator) {
+    return int(DivideRoundHalfEven(qint64(numerator), qint64(denominator)));
 }
 
 QSize FitPictureSize(int pw, int ph, int maxSize) {

@@ -5,6 +5,7 @@
 #include <functional>
 
 // numerator / denominator to the nearest integer, a half going to the even neighbour.
+qint64 DivideRoundHalfEven(qint64 numerator, qint64 denominator);
 int DivideRoundHalfEven(int numerator, int denominator);
 
 // The size a picture of pw x ph takes in a box whose longer side is maxSize (FitSize); a picture

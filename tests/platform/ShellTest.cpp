@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -241,6 +243,17 @@ TEST_P(AutostartEntry, ExecStartsExactlyThatProgram) {
     const QString exec = DesktopValue(entry, "Exec");
     EXPECT_TRUE(exec.startsWith('"') && exec.endsWith('"')) << exec.toStdString();
     EXPECT_EQ(ExecArguments(exec), QStringList{program}) << exec.toStdString();
+    // The desktop's own checker, where it is installed, reads the entry as the session will.
+    const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
+    if (!validator.isEmpty()) {
+        QProcess check;
+        check.setProcessChannelMode(QProcess::MergedChannels);
+        check.start(validator, {path});
+        ASSERT_TRUE(check.waitForFinished(20000));
+        const QString output = QString::fromUtf8(check.readAll());
+        EXPECT_EQ(check.exitCode(), 0) << output.toStdString();
+        EXPECT_FALSE(output.contains("error")) << output.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, AutostartEntry, ::testing::ValuesIn(programPaths));
@@ -264,7 +277,19 @@ TEST(Autostart, UnwritableConfigFolderReportsFailure) {
     testsupport::WriteBytes(dir.filePath("config"), "a file, not a folder");
     ScopedEnv env("XDG_CONFIG_HOME", dir.filePath("config").toLocal8Bit());
     EXPECT_FALSE(shell::WriteAutostartEntry("/opt/glimmora/glimmora"));
+    shell::SetAutostart(true, "/opt/glimmora/glimmora"); // nothing to say, nothing written
     EXPECT_EQ(testsupport::ReadBytes(dir.filePath("config")), "a file, not a folder");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"config"});
+}
+
+TEST(Autostart, SwitchedOnWritesSwitchedOffRemoves) {
+    shell::SetAutostart(true, "/opt/glimmora/glimmora");
+    EXPECT_TRUE(QString::fromUtf8(testsupport::ReadBytes(shell::AutostartEntryPath()))
+                    .contains("Exec=\"/opt/glimmora/glimmora\"\n"));
+    shell::SetAutostart(false, "/opt/glimmora/glimmora");
+    EXPECT_FALSE(QFileInfo::exists(shell::AutostartEntryPath()));
+    shell::SetAutostart(false, "/opt/glimmora/glimmora");
+    EXPECT_FALSE(QFileInfo::exists(shell::AutostartEntryPath()));
 }
 
 TEST(Launch, ProgramWithParametersRunsInTheFolder) {

@@ -1,0 +1,63 @@
+#include "DroppedPaths.h"
+
+#include "PathParts.h"
+
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+
+QStringList LocalDropPaths(const QMimeData& data) {
+    QStringList paths;
+    for (QUrl url : data.urls()) {
+        if (!url.isLocalFile())
+            continue;
+        // A file address naming another host is not on this machine.
+        if (url.host().compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
+            url.setHost(QString());
+        if (!url.host().isEmpty())
+            continue;
+        const QString path = url.toLocalFile();
+        if (!path.isEmpty())
+            paths << path;
+    }
+    return paths;
+}
+
+bool IsAcceptedDropPath(const QString& path) {
+    const QString extension = pathparts::Extension(path);
+    if (extension == QStringLiteral(".bmp") || extension == QStringLiteral(".jpg") ||
+        extension == QStringLiteral(".script"))
+        return true;
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+QStringList AcceptedDropPaths(const QStringList& paths) {
+    QStringList accepted;
+    for (const QString& path : paths)
+        if (IsAcceptedDropPath(path))
+            accepted << path;
+    return accepted;
+}
+
+QList<TDropStep> DropSteps(TDropMode mode, const QStringList& paths) {
+    QList<TDropStep> steps;
+    for (const QString& path : AcceptedDropPaths(paths)) {
+        switch (mode) {
+        case dmReplace:
+            steps.append({TDropAction::SetSource, path});
+            mode = dmAddToList;
+            break;
+        case dmNew:
+            steps.append({TDropAction::NewWindow, path});
+            mode = dmAddToList;
+            break;
+        case dmAddToList:
+            steps.append({TDropAction::AddToList, path});
+            break;
+        case dmNone:
+        default: // no choice, or Cancel
+            break;
+        }
+    }
+    return steps;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QMimeData;
+
+// Files and folders dropped on a picture window or on the properties dialog.
+
+// The local paths of a drop, whole and in drop order; addresses that name no file on this
+// machine are left out.
+QStringList LocalDropPaths(const QMimeData& data);
+
+// A path a drop adds: a ".bmp", ".jpg" or ".script" file by its extension in any case, or an
+// existing folder whatever its name.
+bool IsAcceptedDropPath(const QString& path);
+QStringList AcceptedDropPaths(const QStringList& paths);
+
+// The drop menu's choice; none when the menu closed without one.
+enum TDropMode : int { dmNone = 0, dmReplace = 1, dmAddToList = 2, dmNew = 3 };
+
+enum class TDropAction {
+    SetSource, // the path becomes the target's whole playlist and plays
+    AddToList, // the path is appended to the target's playlist
+    NewWindow  // a new window plays the path and becomes the target
+};
+struct TDropStep {
+    TDropAction Action;
+    QString Path;
+    friend bool operator==(const TDropStep&, const TDropStep&) = default;
+};
+// What each accepted path does, in drop order: after the first one of Replace or New the mode is
+// Add to list, so the rest join the first one's window.
+QList<TDropStep> DropSteps(TDropMode mode, const QStringList& paths);
