@@ -1,5 +1,6 @@
 // Runs a script's main a few times and prints the median CPU time and what the script reported, so
-// bench/script.sh can set it beside the same work done in Lua. Also writes the test page.
+// bench/script.sh can set it beside the same work done in Lua or compiled by fpc. BenchSize answers
+// the BENCH_SIZE environment variable, as the compiled programs read it. Also writes the test page.
 #include "JvInterpreter.h"
 
 #include <QFile>
@@ -74,6 +75,9 @@ int main(int argc, char** argv) {
                              bool& done) {
         if (name == QLatin1String("Page")) {
             value = page;
+            done = true;
+        } else if (name == QLatin1String("BenchSize")) {
+            value = qEnvironmentVariableIntValue("BENCH_SIZE");
             done = true;
         } else if (name == QLatin1String("Report")) {
             reported = args[0].ToText();

@@ -1,6 +1,8 @@
 #include "Builtins.h"
 
+#include "FloatText.h"
 #include "Nodes.h"
+#include "ProcessRandom.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -24,10 +26,12 @@ QString Quoted(const QString& text) {
                QStringLiteral("EConvertError"));
 }
 
-// The library's StrToInt: optional blanks before, a sign, decimal digits or $/0x hex digits.
-bool ParseInteger(const QString& text, qint64& value) {
-    int i = 0;
-    const int n = static_cast<int>(text.size());
+// The library's StrToInt: optional blanks before, a sign, decimal digits or hex digits after $, 0x or
+// x. Returns -1 when the whole text is a number, else the index of the first character that is not
+// (the text's length when it ends too soon).
+qsizetype ParseInteger(const QString& text, qint64& value) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
     while (i < n && text[i] == QLatin1Char(' '))
         ++i;
     bool negative = false;
@@ -35,17 +39,22 @@ bool ParseInteger(const QString& text, qint64& value) {
         negative = text[i] == QLatin1Char('-');
         ++i;
     }
+    auto isX = [&](qsizetype at) {
+        return at < n && (text[at] == QLatin1Char('x') || text[at] == QLatin1Char('X'));
+    };
     int base = 10;
     if (i < n && text[i] == QLatin1Char('$')) {
         base = 16;
         ++i;
-    } else if (i + 1 < n && text[i] == QLatin1Char('0') &&
-               (text[i + 1] == QLatin1Char('x') || text[i + 1] == QLatin1Char('X'))) {
+    } else if (i < n && text[i] == QLatin1Char('0') && isX(i + 1)) {
         base = 16;
         i += 2;
+    } else if (isX(i)) {
+        base = 16;
+        ++i;
     }
     if (i >= n)
-        return false;
+        return n;
     quint64 result = 0;
     const quint64 limit = negative ? quint64(1) << 63 : (quint64(1) << 63) - 1;
     for (; i < n; ++i) {
@@ -58,13 +67,17 @@ bool ParseInteger(const QString& text, qint64& value) {
         else if (base == 16 && c >= 'A' && c <= 'F')
             digit = c - 'A' + 10;
         else
-            return false;
+            return i;
         if (result > (limit - digit) / base)
-            return false;
+            return i;
         result = result * base + digit;
     }
     value = negative ? static_cast<qint64>(0 - result) : static_cast<qint64>(result);
-    return true;
+    return -1;
+}
+
+bool IsInteger(const QString& text, qint64& value) {
+    return ParseInteger(text, value) < 0;
 }
 
 QString AsciiCase(const QString& text, bool upper) {
@@ -122,6 +135,24 @@ TVariant Copy(TBuiltinCall& c) {
     return s.mid(index, count);
 }
 
+// Where sub first stands in s from from on, or -1. A short sub is found by a scan for its first
+// character, which costs a script's usual searches far less than setting up a general search each time.
+qsizetype FindText(QStringView s, QStringView sub, qsizetype from) {
+    if (sub.size() > 32)
+        return s.indexOf(sub, from, Qt::CaseSensitive);
+    const QChar first = sub[0];
+    const QStringView rest = sub.mid(1);
+    const qsizetype last = s.size() - sub.size();
+    for (qsizetype at = from; at <= last; ++at) {
+        at = s.indexOf(first, at);
+        if (at < 0 || at > last)
+            return -1;
+        if (s.mid(at + 1, rest.size()) == rest)
+            return at;
+    }
+    return -1;
+}
+
 // Pos and PosEx: where sub first stands in s from offset on, 1-based; 0 when nowhere.
 TVariant Pos(TBuiltinCall& c) {
     const QString& sub = c.Str(0);
@@ -129,7 +160,7 @@ TVariant Pos(TBuiltinCall& c) {
     const qint64 offset = c.Count > 2 ? c.Int(2) : 1;
     if (sub.isEmpty() || offset < 1 || offset > s.size())
         return qint64(0);
-    return qint64(s.indexOf(sub, offset - 1, Qt::CaseSensitive) + 1);
+    return qint64(FindText(s, sub, offset - 1) + 1);
 }
 
 QString& StringVar(TBuiltinCall& c, int i) {
@@ -199,14 +230,61 @@ TVariant IntToStr(TBuiltinCall& c) {
 
 TVariant StrToInt(TBuiltinCall& c) {
     qint64 value = 0;
-    if (!ParseInteger(c.Str(0), value))
+    if (!IsInteger(c.Str(0), value))
         ConvertError(c, c.Str(0), "integer");
     return value;
 }
 
 TVariant StrToIntDef(TBuiltinCall& c) {
     qint64 value = 0;
-    return ParseInteger(c.Str(0), value) ? value : c.Int(1);
+    return IsInteger(c.Str(0), value) ? value : c.Int(1);
+}
+
+// Val(S, V, Code): V the number in S and Code 0, or Code the 1-based place of the first character
+// that is not part of it and V 0. A float variable takes a float.
+TVariant Val(TBuiltinCall& c) {
+    const QString text = c.Str(0); // a copy: the variable written may be the one read
+    TVariant& target = c.Ref(1);
+    qint64 code = 0;
+    if (target.IsFloat()) {
+        bool ok = false;
+        const double value = text.trimmed().toDouble(&ok);
+        ok = ok && std::isfinite(value) && !text.isEmpty() && text.back() != QLatin1Char(' ');
+        target = ok ? value : 0.0;
+        code = ok ? 0 : std::max<qsizetype>(1, text.size());
+    } else {
+        qint64 value = 0;
+        const qsizetype bad = ParseInteger(text, value);
+        target = bad < 0 ? value : qint64(0);
+        code = bad < 0 ? 0 : bad + 1;
+    }
+    c.Ref(2) = code;
+    return TVariant();
+}
+
+TVariant FormatFloat(TBuiltinCall& c) {
+    const QString text = FormatFloatText(c.Str(0), c.Float(1));
+    c.Rt.CheckLength(c.Pos, text.size());
+    return text;
+}
+
+// FloatToStrF(Value, Format, Precision, Digits) for ffGeneral, ffExponent, ffFixed and ffNumber.
+TVariant FloatToStrF(TBuiltinCall& c) {
+    const double value = c.Float(0);
+    const qint64 format = c.Int(1);
+    const int precision = static_cast<int>(std::clamp<qint64>(c.Int(2), 1, 18));
+    const int digits = static_cast<int>(std::clamp<qint64>(c.Int(3), 0, 18));
+    switch (format) {
+    case 0:
+        return GeneralText(value, precision, std::min(digits, 4));
+    case 1:
+        return ExponentText(value, precision, std::min(digits, 4));
+    case 2:
+    case 3:
+        return FixedText(value, digits, format == 3);
+    default:
+        c.Error(QStringLiteral("Invalid float format"), QStringLiteral("EConvertError"));
+    }
 }
 
 TVariant FloatToStr(TBuiltinCall& c) {
@@ -234,7 +312,7 @@ TVariant Chr(TBuiltinCall& c) {
     const qint64 code = c.Int(0);
     if (code < 0 || code > 0xFFFF)
         c.Error(QStringLiteral("Range check error"), QStringLiteral("ERangeError"));
-    return QString(QChar(static_cast<ushort>(code)));
+    return CharText(QChar(static_cast<ushort>(code)));
 }
 
 TVariant Ord(TBuiltinCall& c) {
@@ -267,15 +345,15 @@ TVariant Dec(TBuiltinCall& c) {
 
 TVariant Random(TBuiltinCall& c) {
     if (c.Count == 0)
-        return std::uniform_real_distribution<double>(0.0, 1.0)(c.Rt.Random);
+        return RandomFraction();
     const qint64 range = c.Int(0);
     if (range <= 0)
         return qint64(0);
-    return std::uniform_int_distribution<qint64>(0, range - 1)(c.Rt.Random);
+    return RandomBelow(range);
 }
 
-TVariant Randomize(TBuiltinCall& c) {
-    c.Rt.Random.seed(static_cast<quint64>(std::chrono::steady_clock::now().time_since_epoch().count()));
+TVariant Randomize(TBuiltinCall&) {
+    Reseed();
     return TVariant();
 }
 
@@ -491,6 +569,11 @@ const TBuiltin Builtins[] = {
     {"IntToStr", 1, 1, 0, IntToStr},
     {"StrToInt", 1, 1, 0, StrToInt},
     {"StrToIntDef", 2, 2, 0, StrToIntDef},
+    {"StrToInt64", 1, 1, 0, StrToInt},
+    {"StrToInt64Def", 2, 2, 0, StrToIntDef},
+    {"Val", 3, 3, 6, Val},
+    {"FloatToStrF", 4, 4, 0, FloatToStrF},
+    {"FormatFloat", 2, 2, 0, FormatFloat},
     {"FloatToStr", 1, 1, 0, FloatToStr},
     {"StrToFloat", 1, 1, 0, StrToFloat},
     {"IntToHex", 1, 2, 0, IntToHex},
@@ -561,7 +644,7 @@ const char* const ExceptionClasses[] = {
 } // namespace
 
 qint64 TBuiltinCall::Int(int i) const {
-    const TVariant& v = Args[i];
+    const TVariant& v = *Args[i];
     if (v.IsInteger())
         return v.Int();
     if (v.IsEmpty())
@@ -570,7 +653,7 @@ qint64 TBuiltinCall::Int(int i) const {
 }
 
 double TBuiltinCall::Float(int i) const {
-    const TVariant& v = Args[i];
+    const TVariant& v = *Args[i];
     if (v.IsNumber())
         return v.ToFloat();
     if (v.IsEmpty())
@@ -580,7 +663,7 @@ double TBuiltinCall::Float(int i) const {
 
 const QString& TBuiltinCall::Str(int i) const {
     static const QString empty;
-    const TVariant& v = Args[i];
+    const TVariant& v = *Args[i];
     if (v.IsString())
         return v.Str();
     if (v.IsEmpty())
@@ -589,15 +672,15 @@ const QString& TBuiltinCall::Str(int i) const {
 }
 
 bool TBuiltinCall::Bool(int i) const {
-    const TVariant& v = Args[i];
+    const TVariant& v = *Args[i];
     if (v.IsBoolean())
         return v.Bool();
     TypeError(i, "Boolean");
 }
 
 void TBuiltinCall::TypeError(int i, const char* expected) const {
-    Error(
-        QStringLiteral("Incompatible types: '%1' and '%2'").arg(QLatin1String(expected), Args[i].TypeName()));
+    Error(QStringLiteral("Incompatible types: '%1' and '%2'")
+              .arg(QLatin1String(expected), Args[i]->TypeName()));
 }
 
 const TBuiltin* FindBuiltin(const QString& name) {
@@ -620,6 +703,13 @@ bool FindConstant(const QString& name, TVariant& value) {
         {QStringLiteral("rfignorecase"), qint64(1)},
         {QStringLiteral("unassigned"), TVariant()},
         {QStringLiteral("slinebreak"), QStringLiteral("\r\n")},
+        {QStringLiteral("ffgeneral"), qint64(0)},
+        {QStringLiteral("ffexponent"), qint64(1)},
+        {QStringLiteral("fffixed"), qint64(2)},
+        {QStringLiteral("ffnumber"), qint64(3)},
+        {QStringLiteral("dupignore"), qint64(0)},
+        {QStringLiteral("dupaccept"), qint64(1)},
+        {QStringLiteral("duperror"), qint64(2)},
     };
     const auto it = table.constFind(name.toLower());
     if (it == table.cend())

@@ -10,11 +10,11 @@ namespace script {
 struct TBuiltinCall {
     TRuntime& Rt;
     int Pos;
-    TVariant* Args;
+    const TVariant* const* Args; // where each value stands; a var parameter's entry is unused
     TVariant** Refs;
     int Count;
 
-    const TVariant& Arg(int i) const { return Args[i]; }
+    const TVariant& Arg(int i) const { return *Args[i]; }
     TVariant& Ref(int i) const { return *Refs[i]; }
     qint64 Int(int i) const;
     double Float(int i) const;

@@ -1,5 +1,6 @@
 // Format and FormatDateTime as the class library defines them.
 #include "Builtins.h"
+#include "FloatText.h"
 
 #include <QDate>
 #include <algorithm>
@@ -21,38 +22,6 @@ const char* const ShortMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const char* const LongMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
                                       "July",    "August",   "September", "October", "November", "December"};
-
-QString CFormat(const char* format, int precision, double value) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, format, precision, value);
-    return QString::fromLatin1(buf);
-}
-
-// 1234567.5 -> 1,234,567.50
-QString WithThousands(const QString& fixed) {
-    const int dot = fixed.indexOf(QLatin1Char('.'));
-    const int intEnd = dot < 0 ? static_cast<int>(fixed.size()) : dot;
-    const int intStart = fixed.startsWith(QLatin1Char('-')) ? 1 : 0;
-    QString result = fixed.left(intStart);
-    for (int i = intStart; i < intEnd; ++i) {
-        if (i > intStart && (intEnd - i) % 3 == 0)
-            result += QLatin1Char(',');
-        result += fixed[i];
-    }
-    return result + fixed.mid(intEnd);
-}
-
-// %e: one digit, decimals, 'E', sign and at least three exponent digits.
-QString Scientific(double value, int precision) {
-    QString text = CFormat("%.*E", std::clamp(precision - 1, 0, 40), value);
-    const int e = text.indexOf(QLatin1Char('E'));
-    if (e < 0)
-        return text;
-    QString exponent = text.mid(e + 2);
-    while (exponent.size() < 3)
-        exponent.prepend(QLatin1Char('0'));
-    return text.left(e + 2) + exponent;
-}
 
 } // namespace
 
@@ -154,15 +123,13 @@ QString FormatText(TBuiltinCall& call, const QString& format, TVariantSpan args)
                 invalid(start, i + 1);
             const double v = arg.ToFloat();
             if (type == QLatin1Char('e'))
-                text = Scientific(v, precision < 0 ? 15 : static_cast<int>(std::min<qint64>(precision, 40)));
+                text = ExponentText(v, precision < 0 ? 15 : static_cast<int>(std::min<qint64>(precision, 40)),
+                                    3);
             else if (type == QLatin1Char('g'))
                 text = FloatToText(v);
-            else {
-                text =
-                    CFormat("%.*f", precision < 0 ? 2 : static_cast<int>(std::min<qint64>(precision, 40)), v);
-                if (type != QLatin1Char('f'))
-                    text = WithThousands(text);
-            }
+            else
+                text = FixedText(v, precision < 0 ? 2 : static_cast<int>(std::min<qint64>(precision, 40)),
+                                 type != QLatin1Char('f'));
             break;
         }
         case 's':

@@ -46,7 +46,7 @@ private:
 // Asked for every name the script and the library do not declare, once per use: the identifier as the
 // script wrote it, the value to fill (an object reference for an object), the call's arguments (none for a
 // plain name) and Done, set when the handler answered. An exception the handler raises passes through the
-// run unchanged unless the script catches it.
+// run unchanged unless the script catches it; EScriptError becomes a script error on the call's line.
 using TJvInterpreterGetValueEvent = std::function<void(const QString& identifier, TVariant& value,
                                                        const TJvInterpreterArgs& args, bool& done)>;
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
 namespace script {
 
@@ -249,8 +250,27 @@ TVariant BinarySlow(TBinOp op, TFrame& f, int pos, TVariant a, TVariant b) {
     NotApplicable(f, pos);
 }
 
+// A simple operand read without a virtual call when it is a local variable or a constant.
+struct TOperand {
+    TExpr* Expr = nullptr;
+    int Slot = -1;
+    const TVariant* Const = nullptr;
+
+    void Set(TExpr* expr) {
+        Expr = expr;
+        if (auto* local = dynamic_cast<TLocalVar*>(expr))
+            Slot = local->Slot;
+        else if (auto* constant = dynamic_cast<TConstExpr*>(expr))
+            Const = &constant->Value;
+    }
+    const TVariant* Peek(TFrame& f) const {
+        return Slot >= 0 ? &f.Locals[Slot] : Const ? Const : Expr->Peek(f);
+    }
+};
+
 template <TBinOp Op> struct TBinary : TExpr {
     TExprPtr L, R;
+    TOperand A, B; // L and R, when both are simple
 
     static constexpr bool IsCompare = Op >= TBinOp::Eq;
     // Operators whose integer case the loops need fast; the rest go straight to BinarySlow.
@@ -306,16 +326,18 @@ template <TBinOp Op> struct TBinary : TExpr {
     TVariant Eval(TFrame& f) override {
         // Reading two variables or constants changes nothing: look at them where they are.
         if (L->Simple && R->Simple)
-            return Combine(f, *L->Peek(f), *R->Peek(f));
+            return Combine(f, *A.Peek(f), *B.Peek(f));
         TVariant a = L->Eval(f);
         TVariant b = R->Eval(f);
         return Combine(f, std::move(a), std::move(b));
     }
 
+    bool KeepsVariables() const override { return L->KeepsVariables() && R->KeepsVariables(); }
+
     bool Test(TFrame& f) override {
         if constexpr (IsCompare) {
             if (L->Simple && R->Simple)
-                return Compare(f, *L->Peek(f), *R->Peek(f));
+                return Compare(f, *A.Peek(f), *B.Peek(f));
             const TVariant a = L->Eval(f);
             const TVariant b = R->Eval(f);
             return Compare(f, a, b);
@@ -328,6 +350,7 @@ template <TBinOp Op> struct TBinary : TExpr {
 // and/or: Booleans short-circuit, integers combine bit by bit.
 template <bool IsAnd> struct TLogical : TExpr {
     TExprPtr L, R;
+    bool KeepsVariables() const override { return L->KeepsVariables() && R->KeepsVariables(); }
     TVariant Eval(TFrame& f) override {
         TVariant a = L->Eval(f);
         if (a.IsBoolean()) {
@@ -350,6 +373,7 @@ template <bool IsAnd> struct TLogical : TExpr {
 struct TUnary : TExpr {
     TUnOp Op;
     TExprPtr Operand;
+    bool KeepsVariables() const override { return Operand->KeepsVariables(); }
     TVariant Eval(TFrame& f) override {
         TVariant v = Operand->Eval(f);
         switch (Op) {
@@ -383,6 +407,10 @@ template <typename Node> TExprPtr Make(TExprPtr l, TExprPtr r) {
     auto node = std::make_unique<Node>();
     node->L = std::move(l);
     node->R = std::move(r);
+    if constexpr (requires { node->A; }) {
+        node->A.Set(node->L.get());
+        node->B.Set(node->R.get());
+    }
     return node;
 }
 
@@ -552,16 +580,43 @@ TExprPtr MakeUnary(TUnOp op, TExprPtr operand, int pos) {
 TVariant RunBody(TRuntime& rt, const TRoutine& r, TFrameStorage& storage, TFrame* parent) {
     for (size_t i = r.Params.size(); i < r.SlotKinds.size(); ++i)
         storage.Slots[i] = DefaultOf(r.SlotKinds[i]);
-    TFrame frame{&rt, storage.Slots, storage.Refs, parent};
+    TFrame frame{&rt, storage.Slots, storage.Refs, parent, r.SlotKinds.size()};
     r.Body->Exec(frame);
     if (r.ResultSlot >= 0)
         return std::move(storage.Slots[r.ResultSlot]);
     return TVariant();
 }
 
+namespace {
+
+// While a call runs, the text its caller's frame holds counts against the run's memory bound, so deep
+// recursion over large strings is bounded as lists are.
+class THeldFrame {
+public:
+    THeldFrame(TFrame& f, int pos) : FRt(*f.Rt) {
+        for (size_t i = 0; i < f.Count; ++i)
+            FUnits += TextSize(f.Locals[i]);
+        if (FUnits > 0)
+            FRt.Hold(pos, FUnits);
+    }
+    ~THeldFrame() {
+        if (FUnits > 0)
+            FRt.Release(FUnits);
+    }
+    THeldFrame(const THeldFrame&) = delete;
+    THeldFrame& operator=(const THeldFrame&) = delete;
+
+private:
+    TRuntime& FRt;
+    qint64 FUnits = 0;
+};
+
+} // namespace
+
 TVariant TCallExpr::Eval(TFrame& f) {
     TRuntime& rt = *f.Rt;
     TCallGuard guard(rt, Pos);
+    THeldFrame held(f, Pos);
     const TRoutine& r = *Target;
     TFrameStorage storage(r.SlotKinds.size());
     for (size_t i = 0; i < Args.size(); ++i) {
@@ -582,29 +637,79 @@ void RunRoutine(TRuntime& rt, const TRoutine& routine) {
     RunBody(rt, routine, storage, nullptr);
 }
 
-TVariant TBuiltinExpr::Eval(TFrame& f) {
-    TRuntime& rt = *f.Rt;
-    constexpr int MaxArgs = 6;
-    TVariant values[MaxArgs];
-    TVariant* refs[MaxArgs] = {};
-    const int argc = static_cast<int>(Args.size());
-    for (int i = 0; i < argc; ++i) {
-        if (Fn->RefMask & (1u << i))
-            refs[i] = Args[i]->Address(f);
-        else
-            values[i] = Args[i]->Eval(f);
-    }
-    TBuiltinCall call{rt, Pos, values, refs, argc};
+namespace {
+
+constexpr int MaxBuiltinArgs = 6;
+
+// Calls fn on the arguments where they stand; long strings in and out count against the budget.
+TVariant CallBuiltin(TRuntime& rt, int pos, const TBuiltin& fn, const TVariant* const* args, TVariant** refs,
+                     int argc) {
+    TBuiltinCall call{rt, pos, args, refs, argc};
     try {
-        TVariant result = Fn->Fn(call);
-        qint64 work = TextSize(result);
+        qint64 work = 0;
         for (int i = 0; i < argc; ++i)
-            work += TextSize(values[i]);
-        rt.Charge(Pos, work);
+            work += TextSize(*args[i]);
+        TVariant result = fn.Fn(call);
+        rt.Charge(pos, work + TextSize(result));
         return result;
     } catch (...) {
-        RethrowAsScriptError(rt, Pos);
+        RethrowAsScriptError(rt, pos);
     }
+}
+
+} // namespace
+
+TVariant TBuiltinExpr::Eval(TFrame& f) {
+    TRuntime& rt = *f.Rt;
+    const int argc = static_cast<int>(Args.size());
+    if (FInPlace < 0)
+        FInPlace = std::all_of(Args.begin(), Args.end(), [](const TExprPtr& e) { return e->Simple; }) ? 1 : 0;
+    const TVariant* args[MaxBuiltinArgs] = {};
+    TVariant* refs[MaxBuiltinArgs] = {};
+    // When no argument can change a variable, variables are read where they stand, without a copy.
+    if (FInPlace) {
+        for (int i = 0; i < argc; ++i) {
+            if (Fn->RefMask & (1u << i))
+                args[i] = refs[i] = Args[i]->Address(f);
+            else
+                args[i] = Args[i]->Peek(f);
+        }
+        return CallBuiltin(rt, Pos, *Fn, args, refs, argc);
+    }
+    TVariant values[MaxBuiltinArgs];
+    for (int i = 0; i < argc; ++i) {
+        if (Fn->RefMask & (1u << i)) {
+            args[i] = refs[i] = Args[i]->Address(f);
+        } else {
+            values[i] = Args[i]->Eval(f);
+            args[i] = &values[i];
+        }
+    }
+    return CallBuiltin(rt, Pos, *Fn, args, refs, argc);
+}
+
+namespace {
+
+bool KeepAll(const TExprList& list) {
+    return std::all_of(list.begin(), list.end(), [](const TExprPtr& e) { return e->KeepsVariables(); });
+}
+
+} // namespace
+
+bool TBuiltinExpr::KeepsVariables() const {
+    return Fn->RefMask == 0 && KeepAll(Args);
+}
+
+bool TExternalExpr::KeepsVariables() const {
+    return !Call && KeepAll(Args);
+}
+
+bool TIndexedMemberExpr::KeepsVariables() const {
+    return Base->KeepsVariables() && KeepAll(Index);
+}
+
+bool TIndexExpr::KeepsVariables() const {
+    return Base->KeepsVariables() && KeepAll(Index);
 }
 
 TVariant TExternalExpr::Eval(TFrame& f) {
@@ -614,8 +719,13 @@ TVariant TExternalExpr::Eval(TFrame& f) {
     TArgBuffer args(Args, f);
     TVariant value;
     bool done = false;
-    if (rt.Program.OnGetValue)
-        rt.Program.OnGetValue(Name, value, TJvInterpreterArgs(args.Span()), done);
+    rt.HandlerPos = Pos;
+    try {
+        if (rt.Program.OnGetValue)
+            rt.Program.OnGetValue(Name, value, TJvInterpreterArgs(args.Span()), done);
+    } catch (const EScriptError& e) {
+        rt.Error(Pos, e.Message(), e.ScriptClass());
+    }
     if (!done)
         rt.Error(Pos, QStringLiteral("Undeclared identifier: '%1'").arg(Name));
     return value;
@@ -636,8 +746,18 @@ TVariant TMemberExpr::Run(TFrame& f, bool preferMethod) {
     TArgBuffer args(Args, f);
     TVariant result;
     try {
-        if ((!preferMethod && !HasArgs && object->GetProperty(Name, result)) ||
-            object->CallMethod(Name, args.Span(), result)) {
+        if ((!preferMethod && !HasArgs && object->GetProperty(Name, result))) {
+            rt.Charge(Pos, TextSize(result));
+            return result;
+        }
+        const quint32 varParams = object->VarParams(Name);
+        for (size_t i = 0; i < Args.size(); ++i)
+            if ((varParams & (1u << i)) && !Args[i]->IsVariable())
+                rt.Error(Args[i]->Pos, QStringLiteral("Variable required"));
+        if (object->CallMethod(Name, args.Span(), result)) {
+            for (size_t i = 0; i < Args.size(); ++i)
+                if (varParams & (1u << i))
+                    *Args[i]->Address(f) = args.Span()[i];
             rt.Charge(Pos, TextSize(result));
             return result;
         }
@@ -671,11 +791,23 @@ TVariant TIndexedMemberExpr::Eval(TFrame& f) {
 
 TVariant TIndexExpr::Eval(TFrame& f) {
     TRuntime& rt = *f.Rt;
+    // A variable's text is read where it stands: S[I] costs the same on any length.
+    if (Base->Simple) {
+        const TVariant* text = Base->Peek(f);
+        if (text->IsString()) {
+            const qint64 i = CharIndex(f, Pos, Index);
+            text = Base->Peek(f); // the index may have been a call that changed the variable
+            if (text->IsString()) {
+                CheckCharIndex(f, Index, i, text->Str().size());
+                return CharText(text->Str()[i - 1]);
+            }
+        }
+    }
     const TVariant base = Base->Eval(f);
     if (base.IsString()) {
         const qint64 i = CharIndex(f, Pos, Index);
         CheckCharIndex(f, Index, i, base.Str().size());
-        return QString(base.Str()[i - 1]);
+        return CharText(base.Str()[i - 1]);
     }
     TScriptObject* object = IndexedObject(f, Pos, base);
     TArgBuffer index(Index, f);
@@ -730,15 +862,16 @@ TVariant TArrayExpr::Eval(TFrame& f) {
 
 TVariant TCreateExpr::Eval(TFrame& f) {
     TRuntime& rt = *f.Rt;
-    if (IsCreatableClass(ClassName))
-        return TScriptObjectRef(std::make_shared<TScriptStringList>());
+    if (IsCreatableClass(ClassName)) {
+        auto list = std::make_shared<TScriptStringList>();
+        list->SetMemoryBound(rt.Memory);
+        return TScriptObjectRef(std::move(list));
+    }
     TArgBuffer args(Args, f);
     const TVariantSpan values = args.Span();
     QString message;
     if (Fmt) {
-        TVariant* none = nullptr;
-        TBuiltinCall call{rt, Pos, const_cast<TVariant*>(values.data()), &none,
-                          static_cast<int>(values.size())};
+        TBuiltinCall call{rt, Pos, nullptr, nullptr, 0}; // for its errors and bounds
         TVariantSpan items;
         if (values.size() > 1 && values[1].IsObject())
             if (const auto* array = dynamic_cast<const TScriptArray*>(values[1].Obj().get()))
@@ -768,6 +901,193 @@ TFlow TAssignStmt::Exec(TFrame& f) {
     TVariant value = Value->Eval(f);
     Coerce(f, Pos, value, Kind);
     *(LocalSlot >= 0 ? &f.Locals[LocalSlot] : Target->Address(f)) = std::move(value);
+    return TFlow::Normal;
+}
+
+namespace {
+
+bool SameVariable(const TExpr& a, const TExpr& b) {
+    const auto* x = dynamic_cast<const TVarExpr*>(&a);
+    const auto* y = dynamic_cast<const TVarExpr*>(&b);
+    if (!x || !y || typeid(*x) != typeid(*y) || x->Slot != y->Slot)
+        return false;
+    const auto* ox = dynamic_cast<const TOuterVar*>(x);
+    const auto* oy = dynamic_cast<const TOuterVar*>(y);
+    return !ox || (ox->Hops == oy->Hops && ox->ByRef == oy->ByRef);
+}
+
+// Values of a few expressions, without a heap allocation for the usual one or two.
+class TPartValues {
+public:
+    TPartValues(const std::vector<TExpr*>& exprs, TFrame& f) : FCount(exprs.size()) {
+        if (FCount > InlineArgs) {
+            FHeap.resize(FCount);
+            FData = FHeap.data();
+        }
+        for (size_t i = 0; i < FCount; ++i)
+            FData[i] = exprs[i]->Eval(f);
+    }
+    TVariant& operator[](size_t i) { return FData[i]; }
+    size_t Size() const { return FCount; }
+
+private:
+    size_t FCount;
+    TVariant FInline[InlineArgs];
+    std::vector<TVariant> FHeap;
+    TVariant* FData = FInline;
+};
+
+// Local := A + B or A - B, A and B variables or constants: integers are added where the local lives.
+template <TBinOp Op> struct TLocalArithStmt : TStmt {
+    TFlow Exec(TFrame& f) override {
+        const TVariant* a = Sum->A.Peek(f);
+        const TVariant* b = Sum->B.Peek(f);
+        TVariant& target = f.Locals[Slot];
+        if (a->IsInteger() && b->IsInteger() && target.Type() < TVarType::String) {
+            target.SetInteger(Op == TBinOp::Add ? WrapAdd(a->Int(), b->Int()) : WrapSub(a->Int(), b->Int()));
+            return TFlow::Normal;
+        }
+        TVariant value = Sum->Eval(f);
+        Coerce(f, Pos, value, Kind);
+        target = std::move(value);
+        return TFlow::Normal;
+    }
+    std::unique_ptr<TBinary<Op>> Sum;
+    int Slot = 0;
+    TKind Kind = TKind::Any;
+};
+
+template <TBinOp Op> TStmtPtr MakeLocalArith(TExprPtr& value, int slot, TKind kind, int pos) {
+    auto* sum = dynamic_cast<TBinary<Op>*>(value.get());
+    if (!sum || !sum->L->Simple || !sum->R->Simple)
+        return nullptr;
+    auto node = std::make_unique<TLocalArithStmt<Op>>();
+    node->Pos = pos;
+    node->Slot = slot;
+    node->Kind = kind;
+    value.release();
+    node->Sum.reset(sum);
+    return node;
+}
+
+} // namespace
+
+TStmtPtr MakeAssignment(TExprPtr target, TExprPtr value, int pos) {
+    // S + X + Y parses as (S + X) + Y: the parts hang off the right of a chain of additions.
+    std::vector<TExpr*> parts;
+    std::vector<int> partPos;
+    TExpr* left = value.get();
+    while (auto* sum = dynamic_cast<TBinary<TBinOp::Add>*>(left)) {
+        parts.push_back(sum->R.get());
+        partPos.push_back(sum->Pos);
+        left = sum->L.get();
+    }
+    // S := S + X reads S after X, as compiled code appends to it; with more parts compiled code reads S
+    // first, which comes to the same only when no part can change S.
+    const bool text = target->Kind() == TKind::String || target->Kind() == TKind::Any;
+    const bool sameOrder =
+        parts.size() == 1 ||
+        std::all_of(parts.begin(), parts.end(), [](const TExpr* part) { return part->KeepsVariables(); });
+    if (text && sameOrder && !parts.empty() && SameVariable(*left, *target)) {
+        auto node = std::make_unique<TAppendStmt>();
+        node->Pos = pos;
+        node->Kind = target->Kind();
+        node->Parts.assign(parts.rbegin(), parts.rend());
+        node->PartPos.assign(partPos.rbegin(), partPos.rend());
+        node->Target = std::move(target);
+        node->Value = std::move(value);
+        return node;
+    }
+    static const TBuiltin* const copy = FindBuiltin(QStringLiteral("Copy"));
+    if (auto* call = dynamic_cast<TBuiltinExpr*>(value.get());
+        call && call->Fn == copy && !call->Args.empty() && SameVariable(*call->Args[0], *target) &&
+        call->KeepsVariables()) {
+        auto node = std::make_unique<TCutStmt>();
+        node->Pos = pos;
+        node->Kind = target->Kind();
+        node->Target = std::move(target);
+        node->Value = std::move(value);
+        return node;
+    }
+    auto* local = dynamic_cast<TLocalVar*>(target.get());
+    if (local && (local->Kind() == TKind::Integer || local->Kind() == TKind::Any)) {
+        if (TStmtPtr node = MakeLocalArith<TBinOp::Add>(value, local->Slot, local->Kind(), pos))
+            return node;
+        if (TStmtPtr node = MakeLocalArith<TBinOp::Sub>(value, local->Slot, local->Kind(), pos))
+            return node;
+    }
+    auto node = std::make_unique<TAssignStmt>();
+    node->Pos = pos;
+    node->Kind = target->Kind();
+    if (local)
+        node->LocalSlot = local->Slot;
+    node->Target = std::move(target);
+    node->Value = std::move(value);
+    return node;
+}
+
+TFlow TAppendStmt::Exec(TFrame& f) {
+    TRuntime& rt = *f.Rt;
+    TPartValues parts(Parts, f);
+    TVariant* target = Target->Address(f);
+    bool texts = target->IsString();
+    for (size_t i = 0; texts && i < parts.Size(); ++i)
+        texts = parts[i].IsString();
+    if (texts) {
+        qint64 length = target->Str().size();
+        for (size_t i = 0; i < parts.Size(); ++i) {
+            length += parts[i].Str().size();
+            if (length > MaxStringLength)
+                rt.CheckLength(PartPos[i], length);
+            rt.Charge(PartPos[i], parts[i].Str().size());
+        }
+        QString& text = target->Str();
+        for (size_t i = 0; i < parts.Size(); ++i)
+            text.append(parts[i].Str());
+        return TFlow::Normal;
+    }
+    // Anything but text: the sum as the operator makes it, step by step.
+    TVariant value = *target;
+    for (size_t i = 0; i < parts.Size(); ++i)
+        value = BinarySlow(TBinOp::Add, f, PartPos[i], std::move(value), std::move(parts[i]));
+    Coerce(f, Pos, value, Kind);
+    *Target->Address(f) = std::move(value);
+    return TFlow::Normal;
+}
+
+TFlow TCutStmt::Exec(TFrame& f) {
+    TRuntime& rt = *f.Rt;
+    auto& call = static_cast<TBuiltinExpr&>(*Value);
+    TVariant values[3];
+    const int argc = static_cast<int>(call.Args.size());
+    for (int i = 1; i < argc; ++i)
+        values[i] = call.Args[i]->Eval(f);
+    TVariant* target = Target->Address(f);
+    auto integral = [](const TVariant& v) {
+        return v.IsInteger() || v.IsEmpty();
+    };
+    if (target->IsString() && integral(values[1]) && integral(values[2])) {
+        QString& text = target->Str();
+        const qint64 length = text.size();
+        qint64 index = values[1].IsInteger() ? values[1].Int() : 0;
+        qint64 count = argc > 2 ? (values[2].IsInteger() ? values[2].Int() : 0) : length;
+        index = index < 1 ? 0 : std::min(index - 1, length);
+        count = count < 0 ? 0 : std::min(count, length - index);
+        text.truncate(index + count);
+        text.remove(0, index);
+        return TFlow::Normal;
+    }
+    values[0] = *target;
+    const TVariant* in[3] = {&values[0], &values[1], &values[2]};
+    TBuiltinCall args{rt, call.Pos, in, nullptr, argc};
+    TVariant value;
+    try {
+        value = call.Fn->Fn(args);
+    } catch (...) {
+        RethrowAsScriptError(rt, call.Pos);
+    }
+    Coerce(f, Pos, value, Kind);
+    *Target->Address(f) = std::move(value);
     return TFlow::Normal;
 }
 
@@ -863,7 +1183,9 @@ TFlow TForStmt::Exec(TFrame& f) {
     TVariant* var = Var->Address(f);
     for (qint64 i = low;; Down ? --i : ++i) {
         if (chars)
-            *var = QString(QChar(static_cast<ushort>(i)));
+            *var = CharText(QChar(static_cast<ushort>(i)));
+        else if (var->Type() < TVarType::String)
+            var->SetInteger(i);
         else
             *var = i;
         const TFlow flow = Body->Exec(f);

@@ -40,6 +40,9 @@ struct TExpr {
     virtual TVariant* Address(TFrame&) { return nullptr; }
     virtual bool IsVariable() const { return false; }
     virtual TKind Kind() const { return TKind::Any; }
+    // True when evaluating it cannot change a variable of the script (no call of a script routine, no
+    // var parameter); false when that is not known.
+    virtual bool KeepsVariables() const { return false; }
     // A call used as a statement; members then prefer a method to a property.
     virtual void ExecAsStatement(TFrame& f) { Eval(f); }
 };
@@ -99,6 +102,7 @@ struct TConstExpr : TExpr {
     explicit TConstExpr(TVariant value) : Value(std::move(value)) { Simple = true; }
     TVariant Eval(TFrame&) override { return Value; }
     const TVariant* Peek(TFrame&) override { return &Value; }
+    bool KeepsVariables() const override { return true; }
     TVariant Value;
 };
 
@@ -107,6 +111,7 @@ struct TVarExpr : TExpr {
     TVarExpr(int slot, TKind kind) : Slot(slot), VarKind(kind) {}
     bool IsVariable() const override { return true; }
     TKind Kind() const override { return VarKind; }
+    bool KeepsVariables() const override { return true; }
     int Slot;
     TKind VarKind;
 };
@@ -147,6 +152,7 @@ struct TOuterVar : TVarExpr {
 struct TGlobalConst : TExpr {
     explicit TGlobalConst(int slot) : Slot(slot) {}
     TVariant Eval(TFrame& f) override { return f.Rt->Globals[Slot]; }
+    bool KeepsVariables() const override { return true; }
     int Slot;
 };
 
@@ -185,14 +191,17 @@ struct TCallExpr : TExpr {
 struct TBuiltin;
 struct TBuiltinExpr : TExpr {
     TVariant Eval(TFrame& f) override;
+    bool KeepsVariables() const override;
     const TBuiltin* Fn = nullptr;
     TExprList Args;
+    qint8 FInPlace = -1; // every argument simple: 1, else 0; -1 until the first call
 };
 
 // A name the script does not declare, asked of the get-value handler. When a routine of that name is
 // declared later in the unit, the call goes to it instead (Call).
 struct TExternalExpr : TExpr {
     TVariant Eval(TFrame& f) override;
+    bool KeepsVariables() const override;
     QString Name;
     TExprList Args;
     std::unique_ptr<TCallExpr> Call;
@@ -202,6 +211,7 @@ struct TExternalExpr : TExpr {
 struct TMemberExpr : TExpr {
     TVariant Eval(TFrame& f) override;
     void ExecAsStatement(TFrame& f) override;
+    bool KeepsVariables() const override { return !HasArgs && Base->KeepsVariables(); }
     TVariant Run(TFrame& f, bool preferMethod);
     TExprPtr Base;
     QString Name;
@@ -212,6 +222,7 @@ struct TMemberExpr : TExpr {
 // obj.Name[index]
 struct TIndexedMemberExpr : TExpr {
     TVariant Eval(TFrame& f) override;
+    bool KeepsVariables() const override;
     TExprPtr Base;
     QString Name;
     TExprList Index;
@@ -220,6 +231,7 @@ struct TIndexedMemberExpr : TExpr {
 // s[i] of a string, obj[i] of an object's default property
 struct TIndexExpr : TExpr {
     TVariant Eval(TFrame& f) override;
+    bool KeepsVariables() const override;
     TExprPtr Base;
     TExprList Index;
 };
@@ -272,6 +284,25 @@ struct TAssignStmt : TStmt {
     TExprPtr Value;
     TKind Kind = TKind::Any; // the target's
     int LocalSlot = -1;      // the target's slot when it is a local variable of this routine
+};
+
+// S := S + X (+ Y ...): the right-hand parts are read first, then appended to S where it lives, so a
+// string with one owner grows in place instead of being copied at every step.
+struct TAppendStmt : TStmt {
+    TFlow Exec(TFrame& f) override;
+    TExprPtr Target;
+    TExprPtr Value;            // the whole sum; owns the parts
+    std::vector<TExpr*> Parts; // X, Y, ... in order
+    std::vector<int> PartPos;  // the '+' before each part
+    TKind Kind = TKind::Any;
+};
+
+// S := Copy(S, I[, N]): the kept part is cut out of S where it lives.
+struct TCutStmt : TStmt {
+    TFlow Exec(TFrame& f) override;
+    TExprPtr Target;
+    TExprPtr Value; // the Copy call; owns its arguments
+    TKind Kind = TKind::Any;
 };
 
 // s[i] := c, obj[i] := v
@@ -379,6 +410,9 @@ struct TRaiseStmt : TStmt {
 struct TEmptyStmt : TStmt {
     TFlow Exec(TFrame&) override { return TFlow::Normal; }
 };
+
+// target := value, with the in-place forms above where the value starts from the target itself.
+TStmtPtr MakeAssignment(TExprPtr target, TExprPtr value, int pos);
 
 // Runs one of the unit's routines that take no parameters: main, the initialization or finalization part.
 void RunRoutine(TRuntime& rt, const TRoutine& routine);

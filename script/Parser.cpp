@@ -885,16 +885,8 @@ TStmtPtr TParser::ParseSimpleStatement() {
     if (Is(TTok::Assign)) {
         const int assignPos = Next().Pos;
         TExprPtr value = ParseExpression();
-        if (target->IsVariable()) {
-            auto node = std::make_unique<TAssignStmt>();
-            node->Pos = assignPos;
-            node->Kind = target->Kind();
-            if (auto* local = dynamic_cast<TLocalVar*>(target.get()))
-                node->LocalSlot = local->Slot;
-            node->Target = std::move(target);
-            node->Value = std::move(value);
-            return node;
-        }
+        if (target->IsVariable())
+            return MakeAssignment(std::move(target), std::move(value), assignPos);
         if (auto* index = dynamic_cast<TIndexExpr*>(target.get())) {
             auto node = std::make_unique<TAssignIndexStmt>();
             node->Pos = assignPos;

@@ -15,6 +15,8 @@ constexpr int MaxCallDepth = 2000;
 constexpr std::ptrdiff_t MaxStackBytes = 3 * 1024 * 1024;
 constexpr int TicksPerCheck = 4096;
 
+thread_local TRuntime* CurrentRun = nullptr;
+
 // The class library's exception families, for 'on E: EMathError do' and the like.
 const char* ParentClass(const QString& name) {
     static const struct {
@@ -144,6 +146,38 @@ TRuntime::TRuntime(const TUnit& unit, TJvInterpreterProgram& program, const std:
     FCountdown = TicksPerCheck;
     FStackBase = CurrentStackAddress();
     FStackFloor = StackFloor(256 * 1024);
+    FOuter = CurrentRun;
+    CurrentRun = this;
+}
+
+TRuntime::~TRuntime() {
+    CurrentRun = FOuter;
+}
+
+TRuntime* TRuntime::Current() {
+    return CurrentRun;
+}
+
+void TRuntime::Hold(int pos, qint64 units) {
+    try {
+        Memory->Take(units);
+    } catch (const EScriptError& e) {
+        Error(pos, e.Message(), e.ScriptClass());
+    }
+}
+
+void StringTooLong() {
+    throw EScriptError(QStringLiteral("Out of memory: string too long"), QStringLiteral("EOutOfMemory"));
+}
+
+void HeldTooMuch() {
+    throw EScriptError(QStringLiteral("Out of memory: the script holds too much text"),
+                       QStringLiteral("EOutOfMemory"));
+}
+
+void CheckScriptBudget() {
+    if (TRuntime* run = CurrentRun)
+        run->CheckBudget(run->HandlerPos);
 }
 
 void TRuntime::Error(int pos, const QString& message, const QString& scriptClass) const {

@@ -2,19 +2,15 @@
 
 #include "JvInterpreter.h"
 #include "Lexer.h"
+#include "ScriptLimits.h"
 #include "ScriptObject.h"
 #include "Variant.h"
 
 #include <chrono>
 #include <exception>
-#include <random>
 #include <vector>
 
 namespace script {
-
-// Longest string a script may build, in UTF-16 units: growth past it is a script error, not an
-// exhausted machine.
-constexpr qint64 MaxStringLength = 64 * 1024 * 1024;
 
 // A script error raised while the script runs. Catchable ones reach the script's try/except as
 // ScriptClass; the others (stack overflow, time budget, abort) end the run whatever the script does.
@@ -69,6 +65,9 @@ class TRuntime {
 public:
     TRuntime(const TUnit& unit, TJvInterpreterProgram& program, const std::atomic<bool>& abort,
              qint64 budgetMs);
+    ~TRuntime();
+    TRuntime(const TRuntime&) = delete;
+    TRuntime& operator=(const TRuntime&) = delete;
 
     [[noreturn]] void Error(int pos, const QString& message,
                             const QString& scriptClass = QStringLiteral("EJvInterpreterError")) const;
@@ -99,10 +98,19 @@ public:
         }
     }
 
+    // Text held by the run's string lists and the calls under way; past the bound a script error at pos.
+    void Hold(int pos, qint64 units);
+    void Release(qint64 units) { Memory->Give(units); }
+
+    // The run on this thread, for handlers' long work; null outside a run.
+    static TRuntime* Current();
+
     const TUnit& Unit;
     TJvInterpreterProgram& Program;
     std::vector<TVariant> Globals;
-    std::mt19937_64 Random;
+    TMemoryBoundRef Memory = std::make_shared<TMemoryBound>();
+    // Where the handler call under way stands, for errors its work raises.
+    int HandlerPos = 0;
     // Exceptions whose except handlers run, innermost last: a bare raise raises the innermost again.
     std::vector<std::shared_ptr<TScriptException>> Handling;
 
@@ -114,6 +122,7 @@ private:
     int FDepth = 0;
     const char* FStackBase = nullptr;
     const char* FStackFloor = nullptr;
+    TRuntime* FOuter = nullptr; // a run a handler started inside another on this thread
 };
 
 // A routine's activation: its slots, the references of its var parameters, the frame of the routine it
@@ -123,6 +132,7 @@ struct TFrame {
     TVariant* Locals;
     TVariant** Refs;
     TFrame* Parent;
+    size_t Count = 0; // of Locals
 };
 
 // The lowest stack address the calling thread may use while keeping margin bytes (and a reserve for the

@@ -20,6 +20,10 @@ bool TScriptObject::CallMethod(const QString&, TVariantSpan, TVariant&) {
     return false;
 }
 
+quint32 TScriptObject::VarParams(const QString&) const {
+    return 0;
+}
+
 void TScriptObject::CheckArgCount(TVariantSpan args, int min, int max) {
     const auto count = static_cast<int>(args.size());
     if (count < min)

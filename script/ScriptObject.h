@@ -8,8 +8,9 @@
 
 using TVariantSpan = std::span<const TVariant>;
 
-// A failure inside an object's member or a library routine that the script sees as a script error: it is
-// reported at the member or call that caused it, and the script's try/except can catch it as ScriptClass.
+// A failure inside an object's member, a library routine or a get-value handler that the script sees as a
+// script error: it is reported at the member or call that caused it, and the script's try/except can
+// catch it as ScriptClass.
 class EScriptError : public Exception {
 public:
     explicit EScriptError(QString message, QString scriptClass = QStringLiteral("Exception"))
@@ -42,10 +43,15 @@ public:
     virtual bool SetIndexed(const QString& name, TVariantSpan index, const TVariant& value);
     // obj.Name(args) and obj.Name as a statement; result stays empty for a procedure.
     virtual bool CallMethod(const QString& name, TVariantSpan args, TVariant& result);
+    // The var parameters of method name, bit i for argument i: the script must pass variables there,
+    // the method writes them through VarArg and the engine stores them back after the call.
+    virtual quint32 VarParams(const QString& name) const;
 
     static bool IsName(const QString& name, const char* member) {
         return name.compare(QLatin1String(member), Qt::CaseInsensitive) == 0;
     }
     // Raises the script error for a call with fewer than min or more than max arguments.
     static void CheckArgCount(TVariantSpan args, int min, int max);
+    // Argument i of a call, named in VarParams, to write: the engine's own copy of the variable.
+    static TVariant& VarArg(TVariantSpan args, size_t i) { return const_cast<TVariant&>(args[i]); }
 };

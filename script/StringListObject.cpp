@@ -1,8 +1,11 @@
 #include "StringListObject.h"
 
-namespace {
+#include <algorithm>
 
-constexpr qint64 MaxTextLength = 64 * 1024 * 1024;
+using script::ItemOverhead;
+using script::MaxStringLength;
+
+namespace {
 
 QString TextArg(const TVariant& value) {
     if (value.IsString() || value.IsEmpty())
@@ -17,11 +20,135 @@ QChar CharArg(const TVariant& value) {
     return text[0];
 }
 
+bool BoolArg(const TVariant& value) {
+    if (!value.IsBoolean())
+        throw EScriptError(QStringLiteral("Incompatible types: 'Boolean' and '%1'").arg(value.TypeName()));
+    return value.Bool();
+}
+
+qint64 UnitsOf(const QString& item) {
+    return item.size() + ItemOverhead;
+}
+
 bool IsBlank(QChar c) {
     return c.unicode() >= 1 && c.unicode() <= ' ';
 }
 
+[[noreturn]] void ListError(const char* message) {
+    throw EScriptError(QString::fromLatin1(message), QStringLiteral("EStringListError"));
+}
+
+// Items split out of a text, counted against the bound as they come, so a text that splits into
+// millions of items fails before they are all made.
+class TItemCollector {
+public:
+    explicit TItemCollector(const script::TMemoryBoundRef& bound) : FBound(bound) {}
+    ~TItemCollector() {
+        if (FBound)
+            FBound->Give(Units);
+    }
+    TItemCollector(const TItemCollector&) = delete;
+    TItemCollector& operator=(const TItemCollector&) = delete;
+    void Append(QString item) {
+        const qint64 units = UnitsOf(item);
+        if (FBound)
+            FBound->Take(units);
+        Units += units;
+        Items.append(std::move(item));
+    }
+    // Hands the items and their count over; the collector then gives nothing back.
+    QStringList Release(qint64& units) {
+        units = Units;
+        Units = 0;
+        return std::move(Items);
+    }
+
+    QStringList Items;
+    qint64 Units = 0;
+
+private:
+    script::TMemoryBoundRef FBound;
+};
+
 } // namespace
+
+TScriptStringList::~TScriptStringList() {
+    if (FBound)
+        FBound->Give(FHeld);
+}
+
+void TScriptStringList::SetMemoryBound(script::TMemoryBoundRef bound) {
+    if (FBound)
+        FBound->Give(FHeld);
+    FBound = std::move(bound);
+    if (FBound)
+        FBound->Take(FHeld);
+}
+
+void TScriptStringList::Take(qint64 units) {
+    if (FBound)
+        FBound->Take(units);
+    FHeld += units;
+}
+
+void TScriptStringList::InsertItem(int i, const QString& item) {
+    Take(UnitsOf(item));
+    FItems.insert(i, item);
+}
+
+void TScriptStringList::ReplaceItem(int i, const QString& item) {
+    const qint64 old = UnitsOf(FItems[i]);
+    Take(UnitsOf(item));
+    FItems[i] = item;
+    FHeld -= old;
+    if (FBound)
+        FBound->Give(old);
+}
+
+void TScriptStringList::RemoveItem(int i) {
+    const qint64 old = UnitsOf(FItems[i]);
+    FItems.removeAt(i);
+    FHeld -= old;
+    if (FBound)
+        FBound->Give(old);
+}
+
+void TScriptStringList::ReplaceAll(QStringList items, qint64 units) {
+    if (FBound)
+        FBound->Give(FHeld);
+    FItems = std::move(items);
+    FHeld = units;
+}
+
+void TScriptStringList::Clear() {
+    ReplaceAll({}, 0);
+}
+
+void TScriptStringList::Load(QStringList items, qint64 units) {
+    ReplaceAll(std::move(items), units);
+    if (!FSorted)
+        return;
+    // As adding each item to a sorted list would do.
+    Sort();
+    if (FDuplicates == DupAccept)
+        return;
+    QStringList kept;
+    qint64 keptUnits = 0;
+    kept.reserve(FItems.size());
+    for (const QString& item : std::as_const(FItems)) {
+        if (!kept.isEmpty() && Compare(kept.back(), item) == 0) {
+            if (FDuplicates == DupError)
+                ListError("String list does not allow duplicates");
+            continue;
+        }
+        kept.append(item);
+        keptUnits += UnitsOf(item);
+    }
+    if (FBound)
+        FBound->Give(FHeld - keptUnits);
+    FItems = std::move(kept);
+    FHeld = keptUnits;
+}
 
 int TScriptStringList::CheckIndex(const TVariant& index, int count) const {
     if (!index.IsInteger())
@@ -32,15 +159,109 @@ int TScriptStringList::CheckIndex(const TVariant& index, int count) const {
     return static_cast<int>(index.Int());
 }
 
+int TScriptStringList::Compare(const QString& a, const QString& b) const {
+    return a.compare(b, FCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+}
+
+bool TScriptStringList::Find(const QString& item, int& index) const {
+    // The first of equal items, as the library's binary search finds it.
+    const auto at =
+        std::lower_bound(FItems.begin(), FItems.end(), item,
+                         [this](const QString& a, const QString& b) { return Compare(a, b) < 0; });
+    index = static_cast<int>(at - FItems.begin());
+    return at != FItems.end() && Compare(*at, item) == 0;
+}
+
+int TScriptStringList::IndexOf(const QString& item) const {
+    if (FSorted) {
+        int index = 0;
+        return Find(item, index) ? index : -1;
+    }
+    for (int i = 0; i < FItems.size(); ++i)
+        if (Compare(FItems[i], item) == 0)
+            return i;
+    return -1;
+}
+
+int TScriptStringList::Add(const QString& item) {
+    if (!FSorted) {
+        InsertItem(static_cast<int>(FItems.size()), item);
+        return static_cast<int>(FItems.size()) - 1;
+    }
+    int index = 0;
+    if (Find(item, index)) {
+        if (FDuplicates == DupIgnore)
+            return index;
+        if (FDuplicates == DupError)
+            ListError("String list does not allow duplicates");
+    }
+    InsertItem(index, item);
+    return index;
+}
+
+void TScriptStringList::CheckNotSorted() const {
+    if (FSorted)
+        ListError("Operation not allowed on sorted list");
+}
+
+void TScriptStringList::Sort() {
+    std::stable_sort(FItems.begin(), FItems.end(),
+                     [this](const QString& a, const QString& b) { return Compare(a, b) < 0; });
+}
+
+QString TScriptStringList::NameAt(int i) const {
+    const qsizetype at = FItems[i].indexOf(FNameValueSeparator);
+    return at > 0 ? FItems[i].left(at) : QString();
+}
+
+QString TScriptStringList::ValueAt(int i) const {
+    const qsizetype at = FItems[i].indexOf(FNameValueSeparator);
+    return at >= 0 ? FItems[i].mid(at + 1) : QString();
+}
+
+int TScriptStringList::IndexOfName(const QString& name) const {
+    for (int i = 0; i < FItems.size(); ++i) {
+        const qsizetype at = FItems[i].indexOf(FNameValueSeparator);
+        if (at > 0 && QStringView(FItems[i]).left(at).compare(
+                          name, FCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+// An empty value takes the item out, as the library does.
+void TScriptStringList::SetValueAt(int i, const QString& value) {
+    if (value.isEmpty()) {
+        RemoveItem(i);
+        return;
+    }
+    const QString item = NameAt(i) + FNameValueSeparator + value;
+    if (!FSorted) {
+        ReplaceItem(i, item);
+        return;
+    }
+    // A sorted list keeps its order: the new item goes where it belongs.
+    RemoveItem(i);
+    Add(item);
+}
+
+void TScriptStringList::SetValue(const QString& name, const QString& value) {
+    const int i = IndexOfName(name);
+    if (i >= 0)
+        SetValueAt(i, value);
+    else if (!value.isEmpty())
+        Add(name + FNameValueSeparator + value);
+}
+
 QString TScriptStringList::Text() const {
     qint64 length = 0;
-    for (const auto& item : Items)
+    for (const auto& item : FItems)
         length += item.size() + 2;
-    if (length > MaxTextLength)
-        throw EScriptError(QStringLiteral("Out of memory: string too long"), QStringLiteral("EOutOfMemory"));
+    if (length > MaxStringLength)
+        script::StringTooLong();
     QString text;
     text.reserve(length);
-    for (const auto& item : Items) {
+    for (const auto& item : FItems) {
         text += item;
         text += QLatin1String("\r\n");
     }
@@ -48,28 +269,31 @@ QString TScriptStringList::Text() const {
 }
 
 void TScriptStringList::SetText(const QString& text) {
-    Items.clear();
+    TItemCollector items(FBound);
     const int length = static_cast<int>(text.size());
     int start = 0;
     for (int i = 0; i < length; ++i) {
         const QChar c = text[i];
         if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
             continue;
-        Items.append(text.mid(start, i - start));
+        items.Append(text.mid(start, i - start));
         if (c == QLatin1Char('\r') && i + 1 < length && text[i + 1] == QLatin1Char('\n'))
             ++i;
         start = i + 1;
     }
     if (start < length)
-        Items.append(text.mid(start));
+        items.Append(text.mid(start));
+    qint64 units = 0;
+    QStringList list = items.Release(units);
+    Load(std::move(list), units);
 }
 
 QString TScriptStringList::DelimitedText(QChar delimiter, QChar quote) const {
-    if (Items.size() == 1 && Items[0].isEmpty())
+    if (FItems.size() == 1 && FItems[0].isEmpty())
         return QString(2, quote);
     QString result;
-    for (int i = 0; i < Items.size(); ++i) {
-        const QString& item = Items[i];
+    for (int i = 0; i < FItems.size(); ++i) {
+        const QString& item = FItems[i];
         bool needsQuotes = false;
         for (const QChar c : item)
             if (c.unicode() <= ' ' || c == quote || c == delimiter) {
@@ -85,15 +309,14 @@ QString TScriptStringList::DelimitedText(QChar delimiter, QChar quote) const {
         } else {
             result += item;
         }
-        if (result.size() > MaxTextLength)
-            throw EScriptError(QStringLiteral("Out of memory: string too long"),
-                               QStringLiteral("EOutOfMemory"));
+        if (result.size() > MaxStringLength)
+            script::StringTooLong();
     }
     return result;
 }
 
 void TScriptStringList::SetDelimitedText(const QString& text, QChar delimiter, QChar quote) {
-    Items.clear();
+    TItemCollector items(FBound);
     const int length = static_cast<int>(text.size());
     int p = 0;
     while (p < length && IsBlank(text[p]))
@@ -120,22 +343,25 @@ void TScriptStringList::SetDelimitedText(const QString& text, QChar delimiter, Q
                 ++p;
             item = text.mid(start, p - start);
         }
-        Items.append(item);
+        items.Append(std::move(item));
         while (p < length && IsBlank(text[p]))
             ++p;
         if (p < length && text[p] == delimiter) {
             if (p + 1 == length)
-                Items.append(QString());
+                items.Append(QString());
             do
                 ++p;
             while (p < length && IsBlank(text[p]));
         }
     }
+    qint64 units = 0;
+    QStringList list = items.Release(units);
+    Load(std::move(list), units);
 }
 
 bool TScriptStringList::GetProperty(const QString& name, TVariant& value) {
     if (IsName(name, "Count"))
-        value = qint64(Items.size());
+        value = qint64(FItems.size());
     else if (IsName(name, "Text"))
         value = Text();
     else if (IsName(name, "CommaText"))
@@ -146,6 +372,14 @@ bool TScriptStringList::GetProperty(const QString& name, TVariant& value) {
         value = QString(Delimiter);
     else if (IsName(name, "QuoteChar"))
         value = QString(QuoteChar);
+    else if (IsName(name, "NameValueSeparator"))
+        value = QString(FNameValueSeparator);
+    else if (IsName(name, "Sorted"))
+        value = FSorted;
+    else if (IsName(name, "CaseSensitive"))
+        value = FCaseSensitive;
+    else if (IsName(name, "Duplicates"))
+        value = qint64(FDuplicates);
     else
         return false;
     return true;
@@ -162,7 +396,26 @@ bool TScriptStringList::SetProperty(const QString& name, const TVariant& value) 
         Delimiter = CharArg(value);
     else if (IsName(name, "QuoteChar"))
         QuoteChar = CharArg(value);
-    else if (IsName(name, "Count"))
+    else if (IsName(name, "NameValueSeparator"))
+        FNameValueSeparator = CharArg(value);
+    else if (IsName(name, "Sorted")) {
+        const bool sorted = BoolArg(value);
+        if (sorted && !FSorted)
+            Sort();
+        FSorted = sorted;
+    } else if (IsName(name, "CaseSensitive")) {
+        const bool caseSensitive = BoolArg(value);
+        if (caseSensitive != FCaseSensitive) {
+            FCaseSensitive = caseSensitive;
+            if (FSorted)
+                Sort();
+        }
+    } else if (IsName(name, "Duplicates")) {
+        if (!value.IsInteger() || value.Int() < DupIgnore || value.Int() > DupError)
+            throw EScriptError(
+                QStringLiteral("Incompatible types: 'TDuplicates' and '%1'").arg(value.TypeName()));
+        FDuplicates = static_cast<TDuplicates>(value.Int());
+    } else if (IsName(name, "Count"))
         throw EScriptError(QStringLiteral("Cannot assign to a read-only property"));
     else
         return false;
@@ -170,49 +423,73 @@ bool TScriptStringList::SetProperty(const QString& name, const TVariant& value) 
 }
 
 bool TScriptStringList::GetIndexed(const QString& name, TVariantSpan index, TVariant& value) {
-    if (!name.isEmpty() && !IsName(name, "Strings"))
+    const bool strings = name.isEmpty() || IsName(name, "Strings");
+    if (!strings && !IsName(name, "Names") && !IsName(name, "ValueFromIndex") && !IsName(name, "Values"))
         return false;
     CheckArgCount(index, 1, 1);
-    value = Items[CheckIndex(index[0], static_cast<int>(Items.size()))];
+    if (IsName(name, "Values")) {
+        const int i = IndexOfName(TextArg(index[0]));
+        value = i >= 0 ? ValueAt(i) : QString();
+        return true;
+    }
+    const int i = CheckIndex(index[0], static_cast<int>(FItems.size()));
+    value = strings ? FItems[i] : IsName(name, "Names") ? NameAt(i) : ValueAt(i);
     return true;
 }
 
 bool TScriptStringList::SetIndexed(const QString& name, TVariantSpan index, const TVariant& value) {
-    if (!name.isEmpty() && !IsName(name, "Strings"))
+    const bool strings = name.isEmpty() || IsName(name, "Strings");
+    if (!strings && !IsName(name, "ValueFromIndex") && !IsName(name, "Values"))
         return false;
     CheckArgCount(index, 1, 1);
-    const int i = CheckIndex(index[0], static_cast<int>(Items.size()));
-    Items[i] = TextArg(value);
+    if (IsName(name, "Values")) {
+        SetValue(TextArg(index[0]), TextArg(value));
+        return true;
+    }
+    const int i = CheckIndex(index[0], static_cast<int>(FItems.size()));
+    if (strings) {
+        CheckNotSorted();
+        ReplaceItem(i, TextArg(value));
+    } else {
+        SetValueAt(i, TextArg(value));
+    }
     return true;
+}
+
+quint32 TScriptStringList::VarParams(const QString& name) const {
+    return IsName(name, "Find") ? 2u : 0u;
 }
 
 bool TScriptStringList::CallMethod(const QString& name, TVariantSpan args, TVariant& result) {
     if (IsName(name, "Add")) {
         CheckArgCount(args, 1, 1);
-        Items.append(TextArg(args[0]));
-        result = qint64(Items.size() - 1);
+        result = qint64(Add(TextArg(args[0])));
     } else if (IsName(name, "Insert")) {
         CheckArgCount(args, 2, 2);
-        const int i = CheckIndex(args[0], static_cast<int>(Items.size()) + 1);
-        Items.insert(i, TextArg(args[1]));
+        const int i = CheckIndex(args[0], static_cast<int>(FItems.size()) + 1);
+        CheckNotSorted();
+        InsertItem(i, TextArg(args[1]));
     } else if (IsName(name, "Delete")) {
         CheckArgCount(args, 1, 1);
-        Items.removeAt(CheckIndex(args[0], static_cast<int>(Items.size())));
-    } else if (IsName(name, "Clear")) {
+        RemoveItem(CheckIndex(args[0], static_cast<int>(FItems.size())));
+    } else if (IsName(name, "Clear") || IsName(name, "Free")) {
+        // Free: the memory goes now; the object itself when its last reference does
         CheckArgCount(args, 0, 0);
-        Items.clear();
+        Clear();
     } else if (IsName(name, "IndexOf")) {
         CheckArgCount(args, 1, 1);
-        const QString text = TextArg(args[0]);
-        result = qint64(-1);
-        for (int i = 0; i < Items.size(); ++i)
-            if (Items[i].compare(text, Qt::CaseInsensitive) == 0) {
-                result = qint64(i);
-                break;
-            }
-    } else if (IsName(name, "Free")) {
+        result = qint64(IndexOf(TextArg(args[0])));
+    } else if (IsName(name, "IndexOfName")) {
+        CheckArgCount(args, 1, 1);
+        result = qint64(IndexOfName(TextArg(args[0])));
+    } else if (IsName(name, "Sort")) {
         CheckArgCount(args, 0, 0);
-        Items.clear(); // the memory goes now; the object itself when its last reference does
+        Sort();
+    } else if (IsName(name, "Find")) {
+        CheckArgCount(args, 2, 2);
+        int index = 0;
+        result = Find(TextArg(args[0]), index);
+        VarArg(args, 1) = qint64(index);
     } else {
         return false;
     }

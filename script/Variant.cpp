@@ -1,9 +1,10 @@
 #include "Variant.h"
 
+#include "FloatText.h"
 #include "ScriptObject.h"
 
+#include <array>
 #include <cmath>
-#include <cstdio>
 
 void TVariant::CopyHeavy(const TVariant& other) {
     if (FType == TVarType::String)
@@ -138,24 +139,16 @@ bool TVariant::ToBoolean() const {
     CannotConvert("Boolean");
 }
 
+QString CharText(QChar c) {
+    static const auto table = [] {
+        std::array<QString, 256> texts;
+        for (ushort i = 0; i < texts.size(); ++i)
+            texts[i] = QString(QChar(i));
+        return texts;
+    }();
+    return c.unicode() < table.size() ? table[c.unicode()] : QString(c);
+}
+
 QString FloatToText(double value) {
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15G", value);
-    QString text = QString::fromLatin1(buf);
-    // %G writes 1E+20 and 1.5E-07; the class library writes 1E20 and 1.5E-7.
-    const int e = text.indexOf(QLatin1Char('E'));
-    if (e < 0)
-        return text;
-    QString mantissa = text.left(e);
-    QString exponent = text.mid(e + 1);
-    bool negative = exponent.startsWith(QLatin1Char('-'));
-    if (exponent.startsWith(QLatin1Char('+')) || negative)
-        exponent.remove(0, 1);
-    while (exponent.size() > 1 && exponent.startsWith(QLatin1Char('0')))
-        exponent.remove(0, 1);
-    return mantissa + QLatin1Char('E') + (negative ? QStringLiteral("-") : QString()) + exponent;
+    return script::GeneralText(value, 15, 0);
 }

@@ -78,6 +78,13 @@ public:
             DestroyHeavy();
     }
 
+    // Makes a value that holds no string or object an integer, with nothing to release.
+    void SetInteger(qint64 value) noexcept {
+        Q_ASSERT(FType < TVarType::String);
+        FType = TVarType::Integer;
+        FInt = value;
+    }
+
     TVarType Type() const { return FType; }
     bool IsEmpty() const { return FType == TVarType::Empty; }
     bool IsNull() const { return FType == TVarType::Null; }
@@ -123,6 +130,9 @@ private:
         TScriptObjectRef FObj;
     };
 };
+
+// The one-character text of c; those of the first 256 characters are shared, not allocated each time.
+QString CharText(QChar c);
 
 // A float as the class library's FloatToStr writes it: up to 15 significant digits, '.' as decimal
 // separator, an exponent such as 1E20 or 1.5E-7 outside the fixed range.

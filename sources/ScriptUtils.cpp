@@ -5,6 +5,7 @@
 #include "ImageCache.h"
 #include "JpegDecoder.h"
 #include "JvInterpreter.h"
+#include "ScriptLimits.h"
 #include "TextFile.h"
 #include "Useful.h"
 #include "Variant.h"
@@ -43,6 +44,32 @@ QSize JpegSize(const QByteArray& bytes) {
         return jpeg::ReadSize(TJpegSource::Memory(bytes));
     } catch (...) {
         return {};
+    }
+}
+
+// Long replacements look at the script run's budget this often, in characters written.
+constexpr qsizetype BudgetCheckEvery = 1 << 16;
+
+// Every OldText replaced by NewText from left to right, each search starting just after the last
+// replacement: linear in the text and the result, which stays within the script length bound.
+QString ReplaceForward(QStringView source, QStringView oldText, QStringView newText) {
+    QString out;
+    qsizetype from = 0;
+    qsizetype checked = 0;
+    for (;;) {
+        const qsizetype at = source.indexOf(oldText, from);
+        const qsizetype end = at < 0 ? source.size() : at;
+        if (qint64(out.size()) + (end - from) + (at < 0 ? 0 : newText.size()) > script::MaxStringLength)
+            script::StringTooLong();
+        out += source.mid(from, end - from);
+        if (at < 0)
+            return out;
+        out += newText;
+        from = at + oldText.size();
+        if (out.size() - checked > BudgetCheckEvery) {
+            script::CheckScriptBudget();
+            checked = out.size();
+        }
     }
 }
 
@@ -111,7 +138,7 @@ QString ReplaceSubString(const QString& Source, const QString& OldText, const QS
     // A new text that holds the old one would be found again for ever: replace forward instead,
     // each search starting just after the last replacement.
     if (NewText.contains(OldText))
-        return QString(Source).replace(OldText, NewText, Qt::CaseSensitive);
+        return ReplaceForward(Source, OldText, NewText);
 
     const qsizetype m = OldText.size();
     const std::vector<qsizetype> fail = FailureTable(OldText);
@@ -128,7 +155,13 @@ QString ReplaceSubString(const QString& Source, const QString& OldText, const QS
     QString reread; // new text still to be read, last character first
     qsizetype next = 0;
     qint64 replacements = 0;
-    for (;;) {
+    for (qint64 step = 1;; ++step) {
+        if (step % BudgetCheckEvery == 0) {
+            // Growing pairs only grow: past the bound now, the result would be too.
+            if (qint64(out.size()) + reread.size() > script::MaxStringLength)
+                script::StringTooLong();
+            script::CheckScriptBudget();
+        }
         QChar c;
         if (!reread.isEmpty()) {
             c = reread.back();
@@ -152,8 +185,11 @@ QString ReplaceSubString(const QString& Source, const QString& OldText, const QS
         matched.resize(matched.size() - m);
         if (++replacements > maxRestarts) {
             std::reverse(reread.begin(), reread.end());
-            QString rest = reread + Source.mid(next);
-            return out + NewText + rest.replace(OldText, NewText, Qt::CaseSensitive);
+            reread += QStringView(Source).mid(next);
+            const QString rest = ReplaceForward(reread, OldText, NewText);
+            if (qint64(out.size()) + NewText.size() + rest.size() > script::MaxStringLength)
+                script::StringTooLong();
+            return out + NewText + rest;
         }
         for (qsizetype i = NewText.size() - 1; i >= 0; --i)
             reread += NewText[i];

@@ -60,7 +60,9 @@ TDownloadedImage DownloadImage(const QString& URL, TImageCache* cache,
 // end; such a pair is replaced forward instead, each search starting just after the last
 // replacement. So is the rest of the text once a pair has formed more new occurrences than the
 // source has characters (plus 65536), as "ab" by "bbaa" does for ever. An empty OldText leaves the
-// source unchanged. Linear in the length of the text and the result.
+// source unchanged. Linear in the length of the text and the result. A result past the script length
+// bound raises EScriptError ("Out of memory: string too long"); inside a script run, long work looks at
+// the run's time budget and ends the run when it has run out.
 QString ReplaceSubString(const QString& Source, const QString& OldText, const QString& NewText);
 
 // Removes every "<...>" from the front while the first "<" comes before the first ">".

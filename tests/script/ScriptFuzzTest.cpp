@@ -262,8 +262,8 @@ TEST(ScriptFuzz, MutatedScriptsNeverCrashTheEngine) {
             } catch (const Exception&) {
                 // the handler's own failures, or a value without a text form
             }
-            if (object->Lines->Items.size() > 1000)
-                object->Lines->Items.clear();
+            if (object->Lines->Items().size() > 1000)
+                object->Lines->Clear();
             if (object->Caption.size() > 100000)
                 object->Caption.clear();
         }

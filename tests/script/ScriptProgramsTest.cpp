@@ -8,25 +8,6 @@ using namespace scripttest;
 
 namespace {
 
-struct TProgramCase {
-    const char* Name;
-    const char* Decls; // declarations before Main; a text starting with "unit" is the whole source
-    const char* Main;  // Main's var part and body, without the closing "end;"
-    const char* Expected;
-};
-
-void PrintTo(const TProgramCase& c, std::ostream* os) {
-    *os << c.Name;
-}
-
-QString SourceOf(const TProgramCase& c) {
-    const QString decls = QString::fromUtf8(c.Decls);
-    if (decls.startsWith(QLatin1String("unit")))
-        return decls;
-    return QStringLiteral("unit T;\n%1\nprocedure Main;\n%2\nend;\n\nend.\n")
-        .arg(decls, QString::fromUtf8(c.Main));
-}
-
 const TProgramCase Programs[] = {
     // arithmetic and precedence
     {"integer_arithmetic", "",

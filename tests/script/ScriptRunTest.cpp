@@ -263,7 +263,7 @@ TEST(ScriptRun, ObjectAdapterMembersWithoutRegardToCase) {
     program.Run();
     EXPECT_EQ(recorder.Joined(), QStringLiteral("'Title'|'item3'|'item4'|'a+1'|'TCounted'|2"));
     EXPECT_EQ(form->Caption, QStringLiteral("Title"));
-    EXPECT_EQ(form->Lines->Items, (QStringList{QStringLiteral("l1"), QStringLiteral("l2")}));
+    EXPECT_EQ(form->Lines->Items(), (QStringList{QStringLiteral("l1"), QStringLiteral("l2")}));
 
     // The adapter's own failures are script errors at the member.
     program.Pas = QStringLiteral("unit U;\nprocedure Main;\nbegin\n  Self.Locked := 1;\nend;\nend.");

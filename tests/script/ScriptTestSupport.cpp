@@ -50,4 +50,29 @@ QString RunAndCollect(const QString& source) {
     return recorder.Joined();
 }
 
+QString RunAndDescribe(const QString& source) {
+    TJvInterpreterProgram program;
+    TRecorder recorder;
+    recorder.Attach(program);
+    program.Pas = source;
+    try {
+        program.Run();
+    } catch (const EJvInterpreterError& e) {
+        recorder.Output.append(QLatin1Char('!') + e.ErrMessage());
+    }
+    return recorder.Joined();
+}
+
+void PrintTo(const TProgramCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+QString SourceOf(const TProgramCase& c) {
+    const QString decls = QString::fromUtf8(c.Decls);
+    if (decls.startsWith(QLatin1String("unit")))
+        return decls;
+    return QStringLiteral("unit T;\n%1\nprocedure Main;\n%2\nend;\n\nend.\n")
+        .arg(decls, QString::fromUtf8(c.Main));
+}
+
 } // namespace scripttest

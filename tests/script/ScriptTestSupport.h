@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <ostream>
 
 namespace scripttest {
 
@@ -26,5 +27,17 @@ struct TRecorder {
 
 // Runs source and returns Out's values joined with '|'.
 QString RunAndCollect(const QString& source);
+// The same, and when the run ends in a script error, '!' and its message after the values.
+QString RunAndDescribe(const QString& source);
+
+// A row of a table of small programs and what they hand back through Out(...).
+struct TProgramCase {
+    const char* Name;
+    const char* Decls; // declarations before Main; a text starting with "unit" is the whole source
+    const char* Main;  // Main's var part and body, without the closing "end;"
+    const char* Expected;
+};
+void PrintTo(const TProgramCase& c, std::ostream* os);
+QString SourceOf(const TProgramCase& c);
 
 } // namespace scripttest

@@ -4,11 +4,13 @@
 
 #include "HttpClient.h"
 #include "JvInterpreter.h"
+#include "ScriptObject.h"
 #include "TestHttpServer.h"
 #include "Variant.h"
 
 #include <QRandomGenerator>
 #include <QStringList>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <optional>
 #include <vector>
@@ -135,6 +137,55 @@ TEST(ReplaceSubString, PairsThatKeepFormingOccurrencesEnd) {
     const QString longer =
         ReplaceSubString(QString(2000, u'a') + u'b', QStringLiteral("ab"), QStringLiteral("bba"));
     EXPECT_FALSE(longer.isEmpty());
+}
+
+// A new text that holds the old one was replaced by a general replace that moves the rest of the text
+// for every few occurrences: 'a' -> 'aa' over 16M characters took minutes, the budget could not stop
+// it, and its result passed the script length bound.
+TEST(ReplaceSubString, NewTextHoldingTheOldIsLinearAndBounded) {
+    EXPECT_EQ(ReplaceSubString(QString(4000000, u'a'), QStringLiteral("a"), QStringLiteral("aa")),
+              QString(8000000, u'a'));
+    try {
+        ReplaceSubString(QString(40000000, u'a'), QStringLiteral("a"), QStringLiteral("aa"));
+        ADD_FAILURE() << "no error";
+    } catch (const EScriptError& e) {
+        EXPECT_EQ(e.Message().toStdString(), "Out of memory: string too long");
+    }
+}
+
+// Inside a run the replacement is a script error on the line of the call, and long work ends with the
+// run's time budget even though no loop of the script turns meanwhile.
+TEST(ReplaceSubString, InsideARunEndsOnItsLine) {
+    struct TRunCase {
+        int Length;
+        qint64 Budget;
+        const char* Message;
+    };
+    for (const TRunCase& c : {TRunCase{40000000, 0, "Out of memory: string too long"},
+                              TRunCase{1000000, 1, "Script stopped: time budget exceeded"}}) {
+        TJvInterpreterProgram program;
+        program.SetTimeBudget(c.Budget);
+        program.OnGetValue = [&c](const QString& name, TVariant& value, const TJvInterpreterArgs& args,
+                                  bool& done) {
+            if (name == QLatin1String("Big")) {
+                value = QString(c.Length, u'a');
+                done = true;
+                return;
+            }
+            if (c.Budget > 0) // the budget runs out before the replacement starts
+                QThread::msleep(20);
+            done = ScriptGetValue(name, value, args);
+        };
+        program.Pas = QStringLiteral("unit U;\nprocedure Main;\nvar S: string;\nbegin\n  S := Big;\n"
+                                     "  S := ReplaceSubString(S, 'a', 'aa');\nend;\nend.");
+        try {
+            program.Run();
+            ADD_FAILURE() << "no error for " << c.Message;
+        } catch (const EJvInterpreterError& e) {
+            EXPECT_EQ(e.ErrMessage().toStdString(), c.Message);
+            EXPECT_EQ(e.ErrLine(), 6) << c.Message;
+        }
+    }
 }
 
 struct Utf8Case {
