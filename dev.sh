@@ -23,18 +23,31 @@ install_missing() {
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
+    local install=(apt-get install -y -qq --no-install-recommends "${missing[@]}")
+    if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null; then
+        # Nobody here may install: say what to run, and let the build show what is really missing.
+        echo "Missing packages: ${missing[*]}" >&2
+        echo "Run as root:  apt-get update && ${install[*]}" >&2
+        return 0
+    fi
     echo "Installing: ${missing[*]}"
     local sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" "${install[@]}"
 }
 
 # build DIR [cmake options...]
 build() {
-    local dir=$1
+    local dir=$1 log
     shift
-    cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+    mkdir -p "$dir"
+    log="$dir/configure.log"
+    if ! cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >"$log" 2>&1; then
+        cat "$log" >&2
+        echo "Configuring $dir failed (the output above is kept in $log)." >&2
+        exit 1
+    fi
     cmake --build "$dir" -j "$JOBS"
 }
 
@@ -74,9 +87,9 @@ run | editor)
     ;;
 test)
     install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-    build "$ROOT/build"
+    build "$ROOT/build" -DBUILD_TESTING=ON
     run_suite "$ROOT/build" normal
-    build "$ROOT/build-asan" -DGLIMMORA_SANITIZE=ON
+    build "$ROOT/build-asan" -DBUILD_TESTING=ON -DGLIMMORA_SANITIZE=ON
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
     export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

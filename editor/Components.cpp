@@ -25,10 +25,16 @@ QObject* MakeComponent(QObject* owner, const char* name, const char* className) 
 }
 
 bool TFileDialogComponent::Execute(QWidget* parent) {
-    const QString chosen = ExecuteFileDialog({Kind, Filter, InitialDir, FileName, parent});
+    TFileDialogRequest request;
+    request.Kind = Kind;
+    request.Filter = Filter;
+    request.InitialDir = InitialDir;
+    request.FileName = FileName;
+    request.Owner = parent;
+    const QStringList chosen = ExecuteFileDialog(request);
     if (chosen.isEmpty())
         return false;
-    FileName = chosen;
+    FileName = chosen.first();
     return true;
 }
 

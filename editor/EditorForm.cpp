@@ -2,7 +2,7 @@
 
 #include "Components.h"
 #include "DataFolders.h"
-#include "DefaultExceptionHandler.h"
+#include "ExceptionBox.h"
 #include "ScriptComponents.h"
 #include "SourceEditor.h"
 #include "SplitterBar.h"
@@ -96,7 +96,7 @@ TForm1::TForm1(const QStringList& arguments, QWidget* parent)
     try {
         FDocument.Start(arguments);
     } catch (...) {
-        HandleCurrentException();
+        HandleCurrentException(this);
     }
     setAcceptDrops(true);
     for (QWidget* target : {Memo1->viewport(), ErrMemo->viewport(), Editor1->viewport()})
@@ -136,7 +136,7 @@ void TForm1::CreateComponents() {
             try {
                 ExecuteAction(action);
             } catch (...) {
-                HandleCurrentException();
+                HandleCurrentException(this);
             }
         });
 
@@ -327,7 +327,7 @@ void TForm1::DropFiles(const QStringList& names) {
     try {
         FDocument.DropFiles(names);
     } catch (...) {
-        HandleCurrentException();
+        HandleCurrentException(this);
     }
 }
 

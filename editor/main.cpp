@@ -1,11 +1,11 @@
 #include "EditorForm.h"
-#include "SystemDialogs.h"
+#include "RealDialogs.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    oseditor::InstallSystemDialogs();
+    InstallRealDialogs();
     oseditor::TForm1 form(QCoreApplication::arguments().mid(1));
     form.show();
     return app.exec();

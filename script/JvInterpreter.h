@@ -67,6 +67,8 @@ public:
     TJvInterpreterGetValueEvent OnGetValue;
     // ShowMessage of a script; without a handler the message is dropped.
     std::function<void(const QString& message)> OnShowMessage;
+    // Asked now and then while a script runs (on its thread); true stops the run as Abort does.
+    std::function<bool()> Cancelled;
 
     // Parses Pas (unless it is unchanged since the last run) and runs main on the calling thread.
     // Script errors raise EJvInterpreterError; the handler's own exceptions pass through.

@@ -191,7 +191,7 @@ void TRuntime::Fatal(int pos, const QString& message) const {
 
 void TRuntime::CheckBudget(int pos) {
     FCountdown = TicksPerCheck;
-    if (FAbort.load(std::memory_order_relaxed))
+    if (FAbort.load(std::memory_order_relaxed) || (Program.Cancelled && Program.Cancelled()))
         Fatal(pos, QStringLiteral("Script aborted"));
     if (FHasDeadline && std::chrono::steady_clock::now() >= FDeadline) {
         FCountdown = 0; // every later tick checks again, so finally blocks cannot run on for ever

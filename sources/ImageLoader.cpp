@@ -15,14 +15,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRandomGenerator>
-#include <chrono>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
-#include <stop_token>
-#include <thread>
-
-TImageCache* WebImageCache = nullptr;
 
 class TImageLoader::EWindowGone : public Exception {
 public:
@@ -51,6 +44,18 @@ QString TrimControls(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
+QString FailureText(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Exception& error) {
+        return error.Message();
+    } catch (const std::exception& error) {
+        return QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
 bool PassesFolderStep(const QString& path) {
     const QString ext = pathparts::Extension(path);
     return ext == u".jpg" || ext == u".bmp" || ext == u".script";
@@ -70,7 +75,7 @@ qsizetype FolderLine(const QStringList& list, const QString& folder) {
 
 } // namespace
 
-TImageLoader::TImageLoader(QObject* parent) : QThread(parent) {}
+TImageLoader::TImageLoader(TImageCache* cache, QObject* parent) : QThread(parent), FCache(cache) {}
 
 void TImageLoader::SetSourceForm(TPictureWindow* window) {
     FWindow = window;
@@ -80,13 +85,6 @@ void TImageLoader::SetSourceForm(TPictureWindow* window) {
         connect(
             FWindowObject.data(), &QObject::destroyed, this, [this] { FWindowGone = true; },
             Qt::DirectConnection);
-}
-
-void TImageLoader::SetFreeOnTerminate(bool value) {
-    if (value)
-        connect(this, &QThread::finished, this, &QObject::deleteLater, Qt::UniqueConnection);
-    else
-        disconnect(this, &QThread::finished, this, &QObject::deleteLater);
 }
 
 bool TImageLoader::OnWindow(const std::function<void(TPictureWindow&)>& action) {
@@ -188,8 +186,11 @@ void TImageLoader::Execute() {
     } catch (const EWindowGone&) {
         gone = true;
     } catch (...) {
+        // A failed download leaves an empty picture behind, which is what fails later.
+        Result.Cause = FDownloadFailure.isEmpty() ? FailureText(std::current_exception()) : FDownloadFailure;
         // A load stopped on purpose has nothing to report.
         if (!Stopping()) {
+            Result.Failed = true;
             gone = !OnWindow([](TPictureWindow& w) { w.SetLoadingText(LoadingFailed); });
             if (!gone)
                 QThread::msleep(1000);
@@ -230,7 +231,8 @@ void TImageLoader::LoadImage(const QString& Path) {
 }
 
 void TImageLoader::LoadWeb(const QString& Path) {
-    const TDownloadedImage downloaded = DownloadImage(Path, WebImageCache);
+    const TDownloadedImage downloaded = DownloadImage(Path, FCache);
+    FDownloadFailure = downloaded.Failure;
     if (downloaded.Empty())
         Image.Clear();
     else
@@ -367,19 +369,9 @@ void TImageLoader::RunScript(const QString& Path) {
     };
     program.SetTimeBudget(ScriptTimeBudget);
     program.Pas = ReadTextFile(Path);
-    // A script may run for minutes; it is stopped as soon as its result would be dropped.
-    std::mutex lock;
-    std::condition_variable_any wake;
-    std::jthread watch([&](std::stop_token stop) {
-        std::unique_lock guard(lock);
-        while (!stop.stop_requested()) {
-            if (Stopping()) {
-                program.Abort();
-                return;
-            }
-            wake.wait_for(guard, stop, std::chrono::milliseconds(50), [] { return false; });
-        }
-    });
+    // A script may run for minutes; it stops as its downloads do, once its result would be dropped.
+    if (const std::function<bool()>* stop = THttpCancelScope::Current())
+        program.Cancelled = *stop;
     program.Run();
 }
 

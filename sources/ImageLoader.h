@@ -16,10 +16,6 @@ class TPictureWindow;
 class TVariant;
 class TJvInterpreterArgs;
 
-// The process's download cache; the picture program sets it at start-up, before any load. Null:
-// pictures are always fetched.
-extern TImageCache* WebImageCache;
-
 // Loads that lead back to themselves (a script whose picture address is its own file, a folder
 // holding such a script) stop here.
 class ELoadNestingError : public Exception {
@@ -32,18 +28,17 @@ public:
 // window, which fades out, takes it and fades in again. Everything done to the window runs on the
 // user-interface thread while the loader waits.
 //
-// The window's side: create it, SetSourceForm, set ImagePath, FreeOnTerminate, record it as the
-// window's CurLoader, then start(QThread::LowPriority). Set DontUpdate to drop its result. Nobody
-// waits for it; a window that is destroyed while it runs is never touched again.
+// The window's side: start it through the program's TLoaderOwner and record it as the window's
+// CurLoader. Set DontUpdate to drop its result. A window that is destroyed while it runs is never
+// touched again.
 class TImageLoader : public QThread {
     Q_OBJECT
 public:
-    explicit TImageLoader(QObject* parent = nullptr);
+    // The download cache the load uses; null: pictures are always fetched.
+    explicit TImageLoader(TImageCache* cache, QObject* parent = nullptr);
 
     // The window the picture is loaded for; set on the user-interface thread before the start.
     void SetSourceForm(TPictureWindow* window);
-    // Deletes the loader (deleteLater) once the thread has ended; set before the start.
-    void SetFreeOnTerminate(bool value);
 
     TImageType ImageType = itImage;
     QString ImageCommand;
@@ -56,6 +51,13 @@ public:
     QStringList FileList;
     // Set: the result is dropped, and a running script or download is stopped.
     std::atomic<bool> DontUpdate{false};
+
+    // How the load ended; read once the thread has ended.
+    struct TResult {
+        bool Failed = false; // "Loading failed." was shown
+        QString Cause;       // why: the message of the failure
+    };
+    TResult Result;
 
     // Longest run of a script, in milliseconds; a longer run fails the load like a script error.
     qint64 ScriptTimeBudget = 120000;
@@ -89,11 +91,13 @@ private:
     void WithWindow(const std::function<void(TPictureWindow&)>& action);
     template <typename T> T ReadWindow(T (TPictureWindow::*getter)() const);
 
+    TImageCache* const FCache;
     // Touched on the user-interface thread only.
     TPictureWindow* FWindow = nullptr;
     QPointer<QObject> FWindowObject;
 
     int FNesting = 0;
+    QString FDownloadFailure;
     // Set on the user-interface thread when the window is destroyed; read by the loader.
     std::atomic<bool> FWindowGone{false};
     // Nothing more will be shown: the work under way may stop.

@@ -122,8 +122,13 @@ TDownloadedImage DownloadImage(const QString& URL, TImageCache* cache, const TDo
         if (cache)
             cache->SaveFromStream(image.Bytes, URL);
         image.Size = JpegSize(image.Bytes);
-    } catch (...) {
+    } catch (const Exception& error) {
         // The loader sees a failed download as a picture without a size.
+        image.Failure = error.Message();
+    } catch (const std::exception& error) {
+        image.Failure = QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        image.Failure = QStringLiteral("Unknown error");
     }
     return image;
 }

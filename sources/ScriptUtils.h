@@ -42,6 +42,8 @@ struct TDownloadedImage {
     // The size from the JPEG header; empty when the bytes are no JPEG picture.
     QSize Size;
     bool FromCache = false;
+    // Why the request failed (the client's error text); empty when it did not.
+    QString Failure;
 
     // A picture without a size: the load failed.
     bool Empty() const { return Size.isEmpty(); }
@@ -49,7 +51,7 @@ struct TDownloadedImage {
 
 // The picture at the address: from the cache when it holds a JPEG file for it (no request then),
 // else fetched and handed to the cache before it is looked at, so a non-JPEG answer is stored too.
-// Never raises: a failed request (or a body over 100 MiB) gives no bytes and stores nothing.
+// Never raises: a failed request (or a body over 100 MiB) gives no bytes, its Failure, and stores nothing.
 // The cache may be null.
 TDownloadedImage DownloadImage(const QString& URL, TImageCache* cache,
                                const TDownloadTimeouts& timeouts = {});

@@ -1,54 +1,28 @@
 #include "FileDialogs.h"
 
-#include <QFileDialog>
+#include "FileDialogSeam.h"
 
-namespace {
-
-TDialogSeam<TOpenFilesHandler> openFilesSeam;
-TDialogSeam<TBrowseFolderHandler> browseFolderSeam;
-
-QStringList RealOpenFiles(const TOpenFilesRequest& request) {
-    QFileDialog dialog(nullptr, QString(), request.InitialDir);
-    dialog.setFileMode(request.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::ReadOnly, false);
-    const QStringList filters = QtFileFilters(request.Filter);
-    dialog.setNameFilters(filters);
-    if (request.FilterIndex >= 1 && request.FilterIndex <= filters.size())
-        dialog.selectNameFilter(filters.at(request.FilterIndex - 1));
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.selectedFiles();
-}
-
-QString RealBrowseFolder(const QString& startDir) {
-    // Without a folder of its own the picker starts at the root of the file system.
-    return QFileDialog::getExistingDirectory(nullptr, QString(),
-                                             startDir.isEmpty() ? QStringLiteral("/") : startDir,
-                                             QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
-}
-
-} // namespace
-
-TOpenFilesHandler SetOpenFilesHandler(TOpenFilesHandler handler) {
-    return openFilesSeam.Set(std::move(handler));
-}
-
-TBrowseFolderHandler SetBrowseFolderHandler(TBrowseFolderHandler handler) {
-    return browseFolderSeam.Set(std::move(handler));
-}
+#include <QWidget>
 
 bool TOpenDialog::Execute() {
-    const TOpenFilesHandler handler = openFilesSeam.Get();
-    const TOpenFilesRequest request{Filter, FilterIndex, InitialDir, MultiSelect};
-    Files = handler ? handler(request) : RealOpenFiles(request);
+    TFileDialogRequest request;
+    request.Filter = Filter;
+    request.FilterIndex = FilterIndex;
+    request.InitialDir = InitialDir;
+    request.MultiSelect = MultiSelect;
+    request.Owner = qobject_cast<QWidget*>(parent());
+    Files = ExecuteFileDialog(request);
     return !Files.isEmpty();
 }
 
 bool TBrowseForFolderDialog::Execute() {
-    const TBrowseFolderHandler handler = browseFolderSeam.Get();
-    const QString chosen = handler ? handler(Directory) : RealBrowseFolder(Directory);
-    if (chosen.isEmpty())
+    TFileDialogRequest request;
+    request.Kind = TFileDialogKind::Folder;
+    request.InitialDir = Directory;
+    request.Owner = qobject_cast<QWidget*>(parent());
+    const QStringList chosen = ExecuteFileDialog(request);
+    if (chosen.isEmpty() || chosen.first().isEmpty())
         return false;
-    Directory = chosen;
+    Directory = chosen.first();
     return true;
 }

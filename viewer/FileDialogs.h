@@ -1,29 +1,11 @@
 #pragma once
 
-#include "Dialogs.h"
-
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
-// Every file and folder dialog of the picture program goes through this seam. The program
-// installs handlers that show real dialogs; tests install ones that answer at once.
-
-struct TOpenFilesRequest {
-    QString Filter;      // "Description|*.a;*.b|Description|*.c"
-    int FilterIndex = 1; // 1-based
-    QString InitialDir;
-    bool MultiSelect = false;
-};
-// The chosen files in the dialog's order; none when the dialog is cancelled.
-using TOpenFilesHandler = std::function<QStringList(const TOpenFilesRequest&)>;
-// The chosen folder; '' when the dialog is cancelled.
-using TBrowseFolderHandler = std::function<QString(const QString& startDir)>;
-
-// Install a handler and get back the one replaced; an empty handler restores the real dialog.
-TOpenFilesHandler SetOpenFilesHandler(TOpenFilesHandler handler);
-TBrowseFolderHandler SetBrowseFolderHandler(TBrowseFolderHandler handler);
+// The window's file and folder dialogs as components: their settings, and Execute, which asks
+// through the file-dialog seam with the owning window as the dialog's owner.
 
 // The window's open-file dialog: its settings, and the files chosen by the last Execute.
 class TOpenDialog : public QObject {

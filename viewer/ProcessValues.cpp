@@ -5,6 +5,7 @@
 #include "ImageCache.h"
 #include "ImageLoader.h"
 #include "IniFile.h"
+#include "LoaderOwner.h"
 #include "NamedMutex.h"
 #include "Shell.h"
 #include "Unit1.h"
@@ -26,6 +27,7 @@ QString CommonDataDir;
 QString ListsDir;
 QString CacheDir;
 int FadeValue = 100;
+std::unique_ptr<TLoaderOwner> Loaders;
 
 namespace {
 
@@ -119,8 +121,8 @@ void ProcessSetUp(const QString& exePath) {
     CommonIni = std::make_unique<TIniFile>(CommonDataDir + QStringLiteral("common.ini"));
 
     ImageCache = std::make_unique<TImageCache>(CacheDir);
-    WebImageCache = ImageCache.get();
-    WebImageCache->LoadFromIni(*CommonIni, QStringLiteral("Cache"));
+    ImageCache->LoadFromIni(*CommonIni, QStringLiteral("Cache"));
+    Loaders = std::make_unique<TLoaderOwner>(ImageCache.get());
 
     FadeValue = ConfIni->ReadInteger(QStringLiteral("Basic"), QStringLiteral("FadeValue"), 100);
     WindowList.clear();
@@ -128,7 +130,8 @@ void ProcessSetUp(const QString& exePath) {
 
 void ProcessTearDown() {
     WindowList.clear();
-    WebImageCache = nullptr;
+    // The loaders end before the cache they use goes.
+    Loaders.reset();
     ImageCache.reset();
     ConfIni.reset();
     ListIni.reset();

@@ -7,6 +7,7 @@
 class TForm1;
 class TIniFile;
 class TImageCache;
+class TLoaderOwner;
 class TNamedMutex;
 
 // Values the whole picture program shares. The first picture window sets them up and they live
@@ -20,7 +21,8 @@ extern QString CommonDataDir;               // ends with "/"
 extern QString ListsDir;                    // no trailing "/"
 extern QString CacheDir;                    // no trailing "/"
 extern int FadeValue;                       // 0..200
-// The download cache of the process is the loaders' WebImageCache (ImageLoader.h), made here.
+// The owner of every running load, which hands each the process's download cache.
+extern std::unique_ptr<TLoaderOwner> Loaders;
 
 // "Korvest/GlimmoraDev/" when the program's path contains "Projects" (case regarded), else
 // "Korvest/Glimmora/".

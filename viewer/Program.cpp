@@ -5,7 +5,7 @@
 #include "MessageSeam.h"
 #include "ProcessValues.h"
 #include "Pult.h"
-#include "RealMessageBox.h"
+#include "RealDialogs.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -19,8 +19,8 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-// Without a display (the offscreen platform) nobody could see or close a box: the seam's own
-// answer, on the standard error output, stands in for it.
+// Without a display (the offscreen platform) nobody could see or close a dialog: the seams' own
+// answers (a message on the standard error output, cancel) stand in for them.
 bool CanShowBoxes() {
     return QGuiApplication::platformName() != QLatin1String("offscreen") &&
            QGuiApplication::platformName() != QLatin1String("minimal");
@@ -28,15 +28,11 @@ bool CanShowBoxes() {
 
 } // namespace
 
-void InstallRealMessageBoxes() {
-    SetMessageBoxHandler([](const TMessageBoxRequest& request) { return ShowRealMessageBox(request); });
-}
-
 int RunGlimmora(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Glimmora"));
     if (CanShowBoxes())
-        InstallRealMessageBoxes();
+        InstallRealDialogs();
     const QString exePath = QCoreApplication::applicationFilePath();
     if (!TakeInstanceLock(exePath)) {
         ShowMessageBox(QStringLiteral("Glimmora already launched"), QString(), mtInformation, mbOK);

@@ -3,6 +3,3 @@
 // The picture program: a second start only says so; the first creates its forms (the first
 // picture window restores the stored windows) and runs until "Close all".
 int RunGlimmora(int argc, char** argv);
-
-// The message boxes of the seam shown as real boxes.
-void InstallRealMessageBoxes();

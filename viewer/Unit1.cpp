@@ -273,7 +273,7 @@ void TForm1::Guarded(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const std::exception& error) {
-        ShowException(error);
+        ShowException(error, this);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Controls.h"
-#include "Dialogs.h"
+#include "ExceptionBox.h"
 #include "FileDialogs.h"
 #include "PictureWindow.h"
 #include "Timer.h"

@@ -1,6 +1,7 @@
 #include "DataFolders.h"
 #include "ImageLoader.h"
 #include "IniFile.h"
+#include "LoaderOwner.h"
 #include "PathParts.h"
 #include "ProcessValues.h"
 #include "Unit1.h"
@@ -28,14 +29,8 @@ void TForm1::StartLoader(const QString& Item) {
     RefreshShape();
     if (FCurLoader)
         FCurLoader->DontUpdate = true;
-    auto* loader = new TImageLoader();
-    loader->SetSourceForm(this);
-    loader->ImagePath = Item;
-    loader->DontUpdate = false;
-    loader->SetFreeOnTerminate(true);
-    // Recorded before it runs, so its clearing of CurLoader always comes after this.
-    FCurLoader = loader;
-    loader->start(QThread::LowPriority);
+    // Its clearing of CurLoader waits for this thread, so it always comes after this.
+    FCurLoader = Loaders->Start(this, Item);
 }
 
 void TForm1::SetSource(const QString& Item) {

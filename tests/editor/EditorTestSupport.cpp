@@ -9,7 +9,12 @@ TDialogs::TDialogs() {
     });
     FPreviousFileDialogs = SetFileDialogHandler([this](const TFileDialogRequest& request) {
         FileDialogs.push_back(request);
-        return FileAnswers.isEmpty() ? QString() : FileAnswers.takeFirst();
+        if (FileAnswers.isEmpty() || FileAnswers.first().isEmpty()) {
+            if (!FileAnswers.isEmpty())
+                FileAnswers.removeFirst();
+            return QStringList();
+        }
+        return QStringList{FileAnswers.takeFirst()};
     });
 }
 

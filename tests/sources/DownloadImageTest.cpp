@@ -173,6 +173,7 @@ TEST_F(PictureDownload, WorksWithoutACache) {
     const TDownloadedImage image = DownloadImage(Url("/pics/sun.jpg"), nullptr);
     EXPECT_EQ(image.Size, QSize(40, 30));
     EXPECT_FALSE(image.FromCache);
+    EXPECT_TRUE(image.Failure.isEmpty());
 }
 
 struct FailureCase {
@@ -192,6 +193,7 @@ TEST_P(FailedPictureDownload, LeavesThePictureEmptyAndStoresNothing) {
     const TDownloadedImage image = DownloadImage(url, cache.get(), TDownloadTimeouts{30000, 1000});
     EXPECT_TRUE(image.Empty());
     EXPECT_TRUE(image.Bytes.isEmpty());
+    EXPECT_FALSE(image.Failure.isEmpty()) << "the failure keeps its cause";
     EXPECT_FALSE(image.FromCache);
     EXPECT_FALSE(QFileInfo::exists(CachedFile(url)));
     EXPECT_EQ(cache->FileCount(), 0);

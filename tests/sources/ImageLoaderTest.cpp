@@ -227,6 +227,7 @@ INSTANTIATE_TEST_SUITE_P(Load, LoaderFit, ::testing::ValuesIn(loaderFitCases));
 struct FailureCase {
     const char* name;
     std::function<QString(Loader& f)> make;
+    QString cause; // part of the failure's message
 };
 void PrintTo(const FailureCase& c, std::ostream* os) {
     *os << c.name;
@@ -246,59 +247,39 @@ TEST_P(LoaderFailure, ShowsLoadingFailedAndKeepsThePicture) {
     EXPECT_EQ(window.ImageURL, "shown.jpg");
     EXPECT_EQ(window.ImageCaption, "Shown");
     EXPECT_TRUE(window.History.isEmpty());
+    EXPECT_TRUE(window.LastResult.Failed);
+    EXPECT_TRUE(window.LastResult.Cause.contains(GetParam().cause)) << window.LastResult.Cause.toStdString();
 }
 
 const FailureCase failureCases[] = {
-    {"JpgThatIsNoJpeg",
-     [](Loader& f) {
-         return f.Write("text.jpg", "plain text");
-     }},
+    {"JpgThatIsNoJpeg", [](Loader& f) { return f.Write("text.jpg", "plain text"); }, "Not a JPEG file"},
     {"TruncatedJpeg",
      [](Loader& f) {
          const QByteArray j = EncodeJpeg(ColourPattern(600, 400));
          return f.Write("cut.jpg", j.left(j.size() / 2));
-     }},
-    {"BmpThatIsNoBitmap",
-     [](Loader& f) {
-         return f.Write("bad.bmp", "BM......");
-     }},
-    {"PngIsNotDecoded",
-     [](Loader& f) {
-         return f.Write("x.png", "\x89PNG whatever");
-     }},
+     },
+     "premature end of data segment"},
+    {"BmpThatIsNoBitmap", [](Loader& f) { return f.Write("bad.bmp", "BM......"); }, "Cannot read bitmap"},
+    {"PngIsNotDecoded", [](Loader& f) { return f.Write("x.png", "\x89PNG whatever"); },
+     "The picture is empty."},
     {"JpegExtensionIsNotDecoded",
-     [](Loader& f) {
-         return f.Write("x.jpeg", EncodeJpeg(ColourPattern(50, 50)));
-     }},
-    {"MissingScriptFile",
-     [](Loader& f) {
-         return f.dir.filePath("gone.script");
-     }},
-    {"ScriptSyntaxError",
-     [](Loader& f) {
-         return f.Script("bad.script", "begin\r\n  if then;\r\nend;");
-     }},
+     [](Loader& f) { return f.Write("x.jpeg", EncodeJpeg(ColourPattern(50, 50))); }, "The picture is empty."},
+    {"MissingScriptFile", [](Loader& f) { return f.dir.filePath("gone.script"); }, "Cannot read file"},
+    {"ScriptSyntaxError", [](Loader& f) { return f.Script("bad.script", "begin\r\n  if then;\r\nend;"); },
+     "Expression expected but 'then' found"},
     {"ScriptNameNobodyAnswers",
-     [](Loader& f) {
-         return f.Script("bad.script", "begin\r\n  NoSuchThing(1);\r\nend;");
-     }},
+     [](Loader& f) { return f.Script("bad.script", "begin\r\n  NoSuchThing(1);\r\nend;"); },
+     "Undeclared identifier: 'NoSuchThing'"},
     {"EmptyFolder",
      [](Loader& f) {
          QDir(f.dir.path()).mkpath("empty");
          return f.dir.filePath("empty");
-     }},
-    {"MissingItem",
-     [](Loader& f) {
-         return f.dir.filePath("nothing here.jpg");
-     }},
-    {"WebAddressInCapitals",
-     [](Loader&) {
-         return QStringLiteral("HTTP://127.0.0.1:%1/p.jpg").arg(TestHttpServer::UnusedPort());
-     }},
+     },
+     "The picture is empty."},
+    {"MissingItem", [](Loader& f) { return f.dir.filePath("nothing here.jpg"); }, "The picture is empty."},
     {"WebAddressNobodyAnswers",
-     [](Loader&) {
-         return QStringLiteral("http://127.0.0.1:%1/p.jpg").arg(TestHttpServer::UnusedPort());
-     }},
+     [](Loader&) { return QStringLiteral("http://127.0.0.1:%1/p.jpg").arg(TestHttpServer::UnusedPort()); },
+     "connect"},
 };
 INSTANTIATE_TEST_SUITE_P(Load, LoaderFailure, ::testing::ValuesIn(failureCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -317,6 +298,18 @@ TEST_F(Loader, PipesNamedAsItemsFailWithoutWaiting) {
     }
 }
 
+TEST_F(Loader, AWebAddressInCapitalsIsNoWebAddressAndAsksNobody) {
+    TestHttpServer server;
+    server.Reply("/p.jpg", EncodeJpeg(ColourPattern(300, 200)), 200, "image/jpeg");
+    QString item = server.Url("/p.jpg");
+    item.replace(0, 4, "HTTP");
+    window.Load(item);
+    EXPECT_EQ(server.RequestCount("/p.jpg"), 0);
+    EXPECT_EQ(window.Log->Calls, FailedLoad);
+    EXPECT_TRUE(window.LastResult.Failed);
+    EXPECT_EQ(window.LastResult.Cause, "The picture is empty.");
+}
+
 TEST_F(Loader, EmptyPictureAtRealSizeIsHandedOver) {
     window.RealSize = true;
     const QString item = Write("x.png", "no picture decoded");
@@ -329,7 +322,7 @@ TEST_F(Loader, EmptyPictureAtRealSizeIsHandedOver) {
 
 TEST_F(Loader, FailureLeavesANewerLoaderInCurLoader) {
     const QString item = Write("text.jpg", "plain text");
-    TImageLoader newer;
+    TImageLoader newer(nullptr);
     const QPointer<TImageLoader> loader = window.StartLoader(item);
     window.CurLoader = &newer; // a newer load was started meanwhile
     ASSERT_TRUE(loadertest::WaitUntilDestroyed(loader));
@@ -532,13 +525,13 @@ TEST_F(Loader, WebPicturesGoThroughTheProcessCache) {
     while (!cache.Ready() && timer.elapsed() < 30000) // nothing is stored before the first count
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     ASSERT_TRUE(cache.Ready());
-    WebImageCache = &cache;
+    TLoaderOwner owner(&cache);
+    window.Owner = &owner;
     TestHttpServer server;
     server.Reply("/p.jpg", EncodeJpeg(ColourPattern(300, 200)), 200, "image/jpeg");
     window.Load(server.Url("/p.jpg"));
     window.IsHistory = true; // a history reload fetches the address again: from the cache
     window.Load(server.Url("/p.jpg"));
-    WebImageCache = nullptr;
     EXPECT_EQ(server.RequestCount("/p.jpg"), 1);
     EXPECT_EQ(window.Log->Calls,
               Concat({FullLoad, {"FadeIn"}, HandOver, {"SetIsResize", "FadeOut"}, NothingHandedOver}));
@@ -639,7 +632,7 @@ INSTANTIATE_TEST_SUITE_P(Load, LoadsLeadingBack, ::testing::ValuesIn(loopCases),
 
 TEST_F(Loader, SupersededLoadHandsNothingOverAndKeepsTheNewerLoader) {
     const QString item = Jpeg("p.jpg", 300, 200);
-    TImageLoader newer;
+    TImageLoader newer(nullptr);
     const QPointer<TImageLoader> loader =
         window.StartLoader(item, [](TImageLoader& l) { l.DontUpdate = true; });
     window.CurLoader = &newer;
@@ -657,10 +650,7 @@ TEST_F(Loader, NoItemOnlyClearsCurLoader) {
 }
 
 TEST_F(Loader, NoWindowEndsAtOnce) {
-    auto* loader = new TImageLoader;
-    loader->ImagePath = Jpeg("p.jpg", 30, 20);
-    loader->SetFreeOnTerminate(true);
-    loader->start();
+    const QPointer<TImageLoader> loader = loadertest::TestLoaders().Start(nullptr, Jpeg("p.jpg", 30, 20));
     EXPECT_TRUE(loadertest::WaitUntilDestroyed(loader));
 }
 

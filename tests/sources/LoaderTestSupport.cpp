@@ -121,6 +121,11 @@ double MeanDifference(const QImage& a, const QImage& b) {
     return sum / (3.0 * x.width() * x.height());
 }
 
+TLoaderOwner& TestLoaders() {
+    static TLoaderOwner owner(nullptr);
+    return owner;
+}
+
 bool WaitUntilDestroyed(QObject* object, int timeoutMs) {
     QPointer<QObject> watched = object;
     if (!watched)
@@ -171,16 +176,13 @@ void TestWindow::ClearCurLoader(const TImageLoader* loader) {
 
 QPointer<TImageLoader> TestWindow::StartLoader(const QString& item,
                                                const std::function<void(TImageLoader&)>& configure) {
-    auto* loader = new TImageLoader;
-    loader->SetSourceForm(this);
-    loader->ImagePath = item;
-    loader->SetFreeOnTerminate(true);
-    if (configure)
-        configure(*loader);
+    TImageLoader* loader = Owner->Start(this, item, configure);
     CurLoader = loader;
-    QPointer<TImageLoader> guard = loader;
-    loader->start(QThread::LowPriority);
-    return guard;
+    connect(Owner, &TLoaderOwner::LoadEnded, this, [this, loader](const TImageLoader& ended) {
+        if (&ended == loader)
+            LastResult = ended.Result;
+    });
+    return loader;
 }
 
 void TestWindow::Load(const QString& item, const std::function<void(TImageLoader&)>& configure) {

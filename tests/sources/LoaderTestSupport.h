@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ImageLoader.h"
+#include "LoaderOwner.h"
 #include "PictureWindow.h"
 
 #include <QImage>
@@ -33,6 +34,9 @@ double MeanDifference(const QImage& a, const QImage& b);
 
 // Waits, spinning the event loop, until the object is destroyed; false after the time-out.
 bool WaitUntilDestroyed(QObject* object, int timeoutMs = 60000);
+
+// The owner of the loads the tests start without a download cache.
+TLoaderOwner& TestLoaders();
 
 // One history entry the window was given.
 struct HistoryEntry {
@@ -87,8 +91,8 @@ public:
     void SetLoadingText(const QString& text) override { Change("SetLoadingText", LoadingText, text); }
     void ClearCurLoader(const TImageLoader* loader) override;
 
-    // Starts a loader for the item as the window does (CurLoader recorded before the start) and
-    // returns it; it frees itself when it ends. configure runs before the start.
+    // Starts a loader for the item through Owner, as the window does, and returns it; the owner
+    // deletes it when it ends, after LastResult took its result. configure runs before the start.
     QPointer<TImageLoader> StartLoader(const QString& item,
                                        const std::function<void(TImageLoader&)>& configure = {});
     // Starts a loader and waits until it has ended; fails the test after a minute.
@@ -112,6 +116,9 @@ public:
     QString LoadingText = QStringLiteral("Loading...");
     bool LoadingVisible = true;
     const TImageLoader* CurLoader = nullptr;
+    TImageLoader::TResult LastResult;
+    // Starts the loads: the tests' owner, without a download cache, unless a test sets its own.
+    TLoaderOwner* Owner = &TestLoaders();
 
     std::shared_ptr<CallLog> Log = std::make_shared<CallLog>();
     // Runs inside FadeIn, after it is noted.

@@ -105,8 +105,8 @@ TEST_F(Trickle, TheDefaultTotalLimitIsMinutesAndAScopeEndsOnlyItsOwnThread) {
 class LoaderStop : public Trickle {
 protected:
     QTemporaryDir dir;
-    QString Script(const QString& body) {
-        const QString path = dir.filePath("s.script");
+    QString Script(const QString& body, const QString& name = "s.script") {
+        const QString path = dir.filePath(name);
         testsupport::WriteBytes(
             path, (QStringLiteral("unit Test;\r\n\r\nprocedure Main;\r\n") + body + "\r\n\r\nend.").toUtf8());
         return path;
@@ -147,6 +147,28 @@ TEST_F(LoaderStop, ARemovedWindowStopsThePictureDownload) {
     delete removed;
     ASSERT_TRUE(loadertest::WaitUntilDestroyed(loader, 20000));
     EXPECT_EQ(log->Calls.size(), before);
+}
+
+TEST_F(LoaderStop, TheOwnerStopsEveryRunningLoadAndWaitsForIt) {
+    TLoaderOwner owner(nullptr);
+    TestWindow first, second;
+    first.Owner = second.Owner = &owner;
+    const QString endless =
+        Script("var i: Integer;\r\nbegin\r\n  i := 0;\r\n  while True do\r\n    i := i + 1;\r\nend;",
+               "endless.script");
+    first.StartLoader(endless);
+    second.StartLoader(
+        Script(QStringLiteral("begin\r\n  DownloadHTML('%1');\r\nend;").arg(server.Url("/trickle"))));
+    Spin([&] { return sent > 0; });
+    EXPECT_EQ(owner.RunningCount(), 2);
+    owner.StopAll();
+    ASSERT_TRUE(owner.WaitAll(20000));
+    EXPECT_EQ(owner.RunningCount(), 0);
+    for (const TestWindow* window : {&first, &second}) {
+        EXPECT_FALSE(window->LastResult.Failed);
+        EXPECT_EQ(window->Log->Calls, QStringList({"HideLoading", "ClearCurLoader"})) << "no failure shown";
+    }
+    EXPECT_EQ(first.LastResult.Cause, "Script aborted");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MessageSeam.h"
+#include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -61,19 +62,7 @@ private:
     TMessageBoxHandler FPrevious;
 };
 
-// Runs the event loop until the condition holds; false after the time-out. Threads that show
-// message boxes need the loop running while the test waits for them.
-inline bool SpinUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using testsupport::SpinUntil;
 
 // Sets a file's last-modification time.
 inline void SetModified(const QString& path, const QDateTime& when) {

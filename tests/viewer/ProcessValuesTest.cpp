@@ -3,6 +3,7 @@
 #include "ImageCache.h"
 #include "ImageLoader.h"
 #include "IniFile.h"
+#include "LoaderOwner.h"
 #include "NamedMutex.h"
 #include "TestSupport.h"
 #include "WindowSettings.h"
@@ -70,10 +71,10 @@ TEST_F(ProcessSetUpTest, FoldersFilesAndSettingsOfTheProcess) {
     // Opening the settings files creates none of them.
     EXPECT_FALSE(QFileInfo::exists(UserDataDir + "list.ini"));
     EXPECT_EQ(FadeValue, 150);
-    ASSERT_TRUE(WebImageCache);
-    EXPECT_EQ(WebImageCache->Directory(), CacheDir);
-    EXPECT_FALSE(WebImageCache->Enabled());
-    EXPECT_EQ(WebImageCache->MaxSize(), 1000);
+    ASSERT_TRUE(Loaders && Loaders->Cache());
+    EXPECT_EQ(Loaders->Cache()->Directory(), CacheDir);
+    EXPECT_FALSE(Loaders->Cache()->Enabled());
+    EXPECT_EQ(Loaders->Cache()->MaxSize(), 1000);
     EXPECT_TRUE(TNamedMutex::HeldElsewhere(TNamedMutex::OfFolder{UserDataDir}));
 }
 

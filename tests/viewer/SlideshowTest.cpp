@@ -288,6 +288,7 @@ TEST_F(Slideshow, ToImagesWithThreeFiles) {
     WaitForLoad(w);
     ASSERT_EQ(fileRequests.size(), 1u);
     EXPECT_EQ(fileRequests.front().FilterIndex, 1);
+    EXPECT_EQ(fileRequests.front().Owner, w) << "the dialog opens over the window that asked";
     EXPECT_EQ(fileRequests.front().Filter, "Supported images|*.jpg;*.bmp|Ondrila scipt|*.script");
     EXPECT_EQ(Shown(), Picture("a.bmp"));
     EXPECT_EQ(testsupport::ReadBytes(dataDir + "Lists/1.lst"), (chosenFiles.join("\r\n") + "\r\n").toUtf8());

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "FileDialogs.h"
+#include "FileDialogSeam.h"
 #include "Forms.h"
 #include "IniFile.h"
+#include "LoaderOwner.h"
 #include "MainForm.h"
 #include "MessageSeam.h"
 #include "ProcessValues.h"
@@ -57,11 +58,12 @@ protected:
             messages << request.Text;
             return request.Buttons & mbOK ? int(mrOk) : int(mrYes);
         });
-        previousFiles = SetOpenFilesHandler([this](const TOpenFilesRequest& request) {
+        previousFiles = SetFileDialogHandler([this](const TFileDialogRequest& request) {
             fileRequests.push_back(request);
+            if (request.Kind == TFileDialogKind::Folder)
+                return chosenFolder.isEmpty() ? QStringList() : QStringList{chosenFolder};
             return chosenFiles;
         });
-        previousFolder = SetBrowseFolderHandler([this](const QString&) { return chosenFolder; });
         mainForm = std::make_unique<TMainForm>();
         MainForm = mainForm.get();
         pultForm = std::make_unique<TPultForm>();
@@ -82,16 +84,15 @@ protected:
         for (TForm1* window : windows)
             delete window;
         Form1 = nullptr;
-        // Loaders that ended delete themselves from the event loop.
-        WaitFor([] { return false; }, 100);
+        // Loads a newer one replaced may still run; they end before the cache they use goes.
+        EXPECT_TRUE(!Loaders || Loaders->WaitAll());
         ProcessTearDown();
         PultForm = nullptr;
         pultForm.reset();
         MainForm = nullptr;
         mainForm.reset();
         SetMessageBoxHandler(previousBoxes);
-        SetOpenFilesHandler(previousFiles);
-        SetBrowseFolderHandler(previousFolder);
+        SetFileDialogHandler(previousFiles);
     }
 
     void WriteData(const QString& name, const QByteArray& bytes) {
@@ -118,15 +119,14 @@ protected:
 
     QString dataDir;
     QStringList messages;
-    std::vector<TOpenFilesRequest> fileRequests;
+    std::vector<TFileDialogRequest> fileRequests;
     QStringList chosenFiles;
     QString chosenFolder;
     QTemporaryDir pictures;
 
 private:
     TMessageBoxHandler previousBoxes;
-    TOpenFilesHandler previousFiles;
-    TBrowseFolderHandler previousFolder;
+    TFileDialogHandler previousFiles;
     std::unique_ptr<TMainForm> mainForm;
     std::unique_ptr<TPultForm> pultForm;
 };

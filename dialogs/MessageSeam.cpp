@@ -1,18 +1,16 @@
 #include "MessageSeam.h"
 
+#include "DialogSeam.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
 #include <cstdio>
 #include <exception>
-#include <mutex>
 
 namespace {
 
-std::mutex handlerLock;
-TMessageBoxHandler installedHandler;
-
-int DefaultAnswer(const TMessageBoxRequest& request) {
+int FirstOfferedButton(const TMessageBoxRequest& request) {
     std::fprintf(stderr, "%s\n", request.Text.toLocal8Bit().constData());
     static const struct {
         TMsgDlgBtn button;
@@ -25,28 +23,18 @@ int DefaultAnswer(const TMessageBoxRequest& request) {
     return mrNone;
 }
 
-int Answer(const TMessageBoxRequest& request) {
-    TMessageBoxHandler handler;
-    {
-        std::lock_guard guard(handlerLock);
-        handler = installedHandler;
-    }
-    return handler ? handler(request) : DefaultAnswer(request);
-}
+TDialogSeam<TMessageBoxRequest, int> messageSeam(FirstOfferedButton);
 
 } // namespace
 
 TMessageBoxHandler SetMessageBoxHandler(TMessageBoxHandler handler) {
-    std::lock_guard guard(handlerLock);
-    std::swap(installedHandler, handler);
-    return handler;
+    return messageSeam.Set(std::move(handler));
 }
 
-int ShowMessageBox(const QString& text, const QString& caption, TMsgDlgType type, TMsgDlgButtons buttons) {
-    const TMessageBoxRequest request{text, caption, type, buttons};
+int ShowMessageBox(const TMessageBoxRequest& request) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() == app->thread())
-        return Answer(request);
+        return messageSeam.Ask(request);
 
     // A worker thread: the box belongs to the user-interface thread, and the worker waits for it.
     // The handler's exception must not unwind through the event loop, so it is carried back here.
@@ -56,7 +44,7 @@ int ShowMessageBox(const QString& text, const QString& caption, TMsgDlgType type
         app,
         [&] {
             try {
-                result = Answer(request);
+                result = messageSeam.Ask(request);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -65,6 +53,10 @@ int ShowMessageBox(const QString& text, const QString& caption, TMsgDlgType type
     if (failure)
         std::rethrow_exception(failure);
     return result;
+}
+
+int ShowMessageBox(const QString& text, const QString& caption, TMsgDlgType type, TMsgDlgButtons buttons) {
+    return ShowMessageBox(TMessageBoxRequest{text, caption, type, buttons});
 }
 
 void ShowMessage(const QString& text) {

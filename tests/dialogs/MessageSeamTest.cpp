@@ -1,6 +1,6 @@
 #include "MessageSeam.h"
 
-#include "WalkTestSupport.h"
+#include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -31,7 +31,7 @@ TEST(MessageSeam, AWorkerThreadWaitsForTheAnswerGivenOnTheUiThread) {
     });
     std::atomic<int> answer{-1};
     std::thread worker([&] { answer = ShowMessageBox("Delete it?", "Cache", mtConfirmation, mbYes | mbNo); });
-    EXPECT_TRUE(walktest::SpinUntil([&] { return answer != -1; }));
+    EXPECT_TRUE(testsupport::SpinUntil([&] { return answer != -1; }));
     worker.join();
     EXPECT_EQ(answer, mrNo);
     EXPECT_TRUE(onUiThread);
@@ -52,7 +52,7 @@ TEST(MessageSeam, AHandlerFailureReachesTheAskingThread) {
             outcome = 1;
         }
     });
-    EXPECT_TRUE(walktest::SpinUntil([&] { return outcome != 0; }));
+    EXPECT_TRUE(testsupport::SpinUntil([&] { return outcome != 0; }));
     worker.join();
     EXPECT_EQ(outcome, 1);
     EXPECT_THROW(ShowMessage("on the ui thread"), std::runtime_error);

@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
+
 // Every modal message box of the programs goes through this one seam. The programs install a
 // handler that shows a real box; tests install one that answers at once. The handler always runs on
 // the user-interface thread: a worker thread that asks waits until the box is closed.
@@ -38,6 +40,8 @@ struct TMessageBoxRequest {
     QString Caption; // empty: the application's title
     TMsgDlgType Type = mtCustom;
     TMsgDlgButtons Buttons = mbOK;
+    // The window that asks, which owns the box; none from a worker thread.
+    QWidget* Owner = nullptr;
 };
 
 using TMessageBoxHandler = std::function<int(const TMessageBoxRequest&)>;
@@ -50,6 +54,7 @@ TMessageBoxHandler SetMessageBoxHandler(TMessageBoxHandler handler);
 // Shows a modal box on the user-interface thread and returns the button chosen (a TModalResult).
 // Called from another thread it waits for the answer. An exception the handler raises reaches the
 // caller, on its own thread.
+int ShowMessageBox(const TMessageBoxRequest& request);
 int ShowMessageBox(const QString& text, const QString& caption = {}, TMsgDlgType type = mtCustom,
                    TMsgDlgButtons buttons = mbOK);
 

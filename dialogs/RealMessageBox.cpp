@@ -1,8 +1,7 @@
-#include "RealMessageBox.h"
+#include "ModalRun.h"
+#include "RealDialogs.h"
 
-#include <QApplication>
 #include <QMessageBox>
-#include <QPointer>
 
 namespace {
 
@@ -36,20 +35,19 @@ QMessageBox::Icon IconOf(TMsgDlgType type) {
 
 } // namespace
 
-int ShowRealMessageBox(const TMessageBoxRequest& request, QWidget* parent) {
+int ShowRealMessageBox(const TMessageBoxRequest& request) {
     QMessageBox::StandardButtons shown;
     for (const auto& b : buttons)
         if (request.Buttons & b.button)
             shown |= b.standard;
     const QString caption =
         request.Caption.isEmpty() ? QApplication::applicationDisplayName() : request.Caption;
-    // The parent may go away while the box is open and take the box with it.
-    QPointer box =
-        new QMessageBox(IconOf(request.Type), caption, request.Text, shown ? shown : QMessageBox::Ok, parent);
-    const int chosen = box->exec();
-    delete box.data();
-    for (const auto& b : buttons)
-        if (chosen == b.standard)
-            return b.result;
-    return mrCancel;
+    auto* box = new QMessageBox(IconOf(request.Type), caption, request.Text, shown ? shown : QMessageBox::Ok,
+                                realdialogs::OwnerFor(request.Owner));
+    return realdialogs::RunModal(box, int(mrCancel), [](QMessageBox&, int chosen) {
+        for (const auto& b : buttons)
+            if (chosen == b.standard)
+                return int(b.result);
+        return int(mrCancel);
+    });
 }

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <exception>
+
+class QWidget;
+
+// The application's last resort for a failure nobody handled: its message in an error box (through
+// the message seam), owned by the window where it happened when there is one. The program goes on.
+void ShowException(const std::exception& error, QWidget* owner = nullptr);
+// The same for the exception being handled; call it inside a catch block.
+void HandleCurrentException(QWidget* owner = nullptr);
