@@ -493,13 +493,9 @@ qint64 TIniFile::ReadInt64(const QString& section, const QString& key, qint64 de
 }
 
 bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) const {
-    d->Refresh();
-    const KeyEntry* entry = d->index.Find(section, key);
-    qint64 value = 0;
-    if (!entry || !ParseDecimal(entry->value, std::numeric_limits<qint64>::min(),
-                                std::numeric_limits<qint64>::max(), &value))
-        return def;
-    return value != 0;
+    // Any number but 0 is true; a value that is no number gives the default.
+    const qint64 missing = def ? 1 : 0;
+    return ReadInt64(section, key, missing) != 0;
 }
 
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {

@@ -13,9 +13,13 @@ qsizetype LastSeparator(const QString& item) {
 }
 } // namespace
 
-QString FileNamePart(const QString& item) { return item.mid(LastSeparator(item) + 1); }
+QString FileNamePart(const QString& item) {
+    return item.mid(LastSeparator(item) + 1);
+}
 
-QString FolderPart(const QString& item) { return item.left(LastSeparator(item) + 1); }
+QString FolderPart(const QString& item) {
+    return item.left(LastSeparator(item) + 1);
+}
 
 QString Extension(const QString& item) {
     const QString name = FileNamePart(item);
@@ -27,6 +31,12 @@ QString Name(const QString& item) {
     const QString name = FileNamePart(item);
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot < 0 ? name : name.left(dot);
+}
+
+QString WithoutTrailingSlash(QString path) {
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
 }
 
 } // namespace pathparts

@@ -14,5 +14,7 @@ QString FolderPart(const QString& item);
 QString Extension(const QString& item);
 // The file-name part without its extension.
 QString Name(const QString& item);
+// The path without trailing "/"s; the root "/" stays.
+QString WithoutTrailingSlash(QString path);
 
 } // namespace pathparts

@@ -87,40 +87,43 @@ void WriteTextFile(const QString& path, const QString& text, LineBreak lineBreak
     WriteFileAtomically(path, codepage::FromUnicode(NormalizeLineBreaks(text, lineBreak), codePage));
 }
 
-QString NormalizeLineBreaks(const QString& text, LineBreak lineBreak) {
-    const QString breakText = lineBreak == LineBreak::CrLf ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    QString result;
-    result.reserve(text.size() + text.size() / 32);
+namespace {
+
+// Calls line(text) for every line of the text, ended by CR LF, CR or LF; returns where the text
+// after the last break starts.
+template <typename Line> qsizetype ForEachLine(const QString& text, Line line) {
     const qsizetype size = text.size();
     qsizetype start = 0;
     for (qsizetype i = 0; i < size; ++i) {
         const QChar c = text.at(i);
         if (c != u'\r' && c != u'\n')
             continue;
-        result.append(QStringView(text).mid(start, i - start));
-        result.append(breakText);
+        line(QStringView(text).mid(start, i - start));
         if (c == u'\r' && i + 1 < size && text.at(i + 1) == u'\n')
             ++i;
         start = i + 1;
     }
-    result.append(QStringView(text).mid(start));
+    return start;
+}
+
+} // namespace
+
+QString NormalizeLineBreaks(const QString& text, LineBreak lineBreak) {
+    const QString breakText = lineBreak == LineBreak::CrLf ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    QString result;
+    result.reserve(text.size() + text.size() / 32);
+    const qsizetype rest = ForEachLine(text, [&](QStringView line) {
+        result.append(line);
+        result.append(breakText);
+    });
+    result.append(QStringView(text).mid(rest));
     return result;
 }
 
 QStringList SplitLines(const QString& text) {
     QStringList lines;
-    const qsizetype size = text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < size && text.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < size)
-        lines.append(text.mid(start));
+    const qsizetype rest = ForEachLine(text, [&](QStringView line) { lines.append(line.toString()); });
+    if (rest < text.size())
+        lines.append(text.mid(rest));
     return lines;
 }

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <exception>
 
 class TImageLoader::EWindowGone : public Exception {
@@ -119,6 +120,22 @@ void TImageLoader::WithWindow(const std::function<void(TPictureWindow&)>& action
         throw EWindowGone();
 }
 
+bool TImageLoader::Replaying(const std::function<void(TPictureWindow&)>& read) {
+    bool replay = false;
+    WithWindow([&](TPictureWindow& w) {
+        replay = w.GetIsResize() || w.GetIsHistory();
+        if (replay)
+            read(w);
+    });
+    return replay;
+}
+
+void TImageLoader::Fade(void (TPictureWindow::*fade)(std::function<void()>)) {
+    auto ended = std::make_shared<QSemaphore>();
+    WithWindow([&](TPictureWindow& w) { (w.*fade)([ended] { ended->release(); }); });
+    ended->acquire();
+}
+
 template <typename T> T TImageLoader::ReadWindow(T (TPictureWindow::*getter)() const) {
     T value{};
     WithWindow([&](TPictureWindow& w) { value = (w.*getter)(); });
@@ -169,17 +186,17 @@ void TImageLoader::Execute() {
                     WithWindow([this](TPictureWindow& w) { UpdateForm(w); });
                 } else {
                     try {
-                        WithWindow([](TPictureWindow& w) { w.FadeIn(); });
+                        Fade(&TPictureWindow::FadeIn);
                         WithWindow([this](TPictureWindow& w) { UpdateForm(w); });
                     } catch (...) {
                         // A window faded out by FadeIn would otherwise stay invisible.
                         try {
-                            OnWindow([](TPictureWindow& w) { w.FadeOut(); });
+                            Fade(&TPictureWindow::FadeOut);
                         } catch (...) {
                         }
                         throw;
                     }
-                    WithWindow([](TPictureWindow& w) { w.FadeOut(); });
+                    Fade(&TPictureWindow::FadeOut);
                 }
             }
         }
@@ -242,13 +259,9 @@ void TImageLoader::LoadWeb(const QString& Path) {
 }
 
 void TImageLoader::LoadScript(const QString& Path) {
-    bool replay = false;
-    WithWindow([&](TPictureWindow& w) {
-        replay = w.GetIsResize() || w.GetIsHistory();
-        if (replay) {
-            ImageCaption = w.GetImageCaption();
-            ImageCommand = w.GetImageCommand();
-        }
+    const bool replay = Replaying([this](TPictureWindow& w) {
+        ImageCaption = w.GetImageCaption();
+        ImageCommand = w.GetImageCommand();
     });
     if (!replay)
         RunScript(Path);
@@ -291,12 +304,7 @@ void TImageLoader::LoadFile(const QString& Path) {
 void TImageLoader::FolderStep(const QString& Path) {
     FileList.clear();
     QString entry;
-    bool replay = false;
-    WithWindow([&](TPictureWindow& w) {
-        replay = w.GetIsResize() || w.GetIsHistory();
-        if (replay)
-            entry = w.GetImageURL();
-    });
+    const bool replay = Replaying([&entry](TPictureWindow& w) { entry = w.GetImageURL(); });
     if (!replay) {
         GetFiles(Path);
         const int count = static_cast<int>(FileList.size());
@@ -346,12 +354,9 @@ void TImageLoader::FolderStep(const QString& Path) {
 }
 
 int TImageLoader::GetFiles(const QString& Dir) {
-    QString dir = Dir;
-    while (dir.size() > 1 && dir.endsWith(u'/'))
-        dir.chop(1);
-    return TEnumFiles::GetFiles(dir, [this](const QString& FileName, int Num, const TSearchRec&, bool&) {
-        AddToFileList(FileName, Num);
-    });
+    return TEnumFiles::GetFiles(
+        pathparts::WithoutTrailingSlash(Dir),
+        [this](const QString& FileName, int Num, const TSearchRec&, bool&) { AddToFileList(FileName, Num); });
 }
 
 void TImageLoader::AddToFileList(const QString& FileName, int) {

@@ -89,6 +89,11 @@ private:
     bool OnWindow(const std::function<void(TPictureWindow&)>& action);
     // As OnWindow, raising EWindowGone when the window is gone.
     void WithWindow(const std::function<void(TPictureWindow&)>& action);
+    // Whether the window re-fits after a resize or replays its history, so the item is not run or
+    // stepped again; read takes what the replay needs in the same call.
+    bool Replaying(const std::function<void(TPictureWindow&)>& read);
+    // Starts a fade of the window and waits until it has ended or the window is gone.
+    void Fade(void (TPictureWindow::*fade)(std::function<void()>));
     template <typename T> T ReadWindow(T (TPictureWindow::*getter)() const);
 
     TImageCache* const FCache;

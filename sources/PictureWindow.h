@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QObject;
 class TImageLoader;
@@ -58,9 +59,10 @@ public:
     virtual void SetIsResize(bool value) = 0;
 
     // ---- around the hand-over ----
-    // Fades to full transparency, and back to the resting opacity; both may pump events.
-    virtual void FadeIn() = 0;
-    virtual void FadeOut() = 0;
+    // Fades to full transparency, and back to the resting opacity. Each returns at once; done runs
+    // on the user-interface thread once the fade has ended, or once the window is gone.
+    virtual void FadeIn(std::function<void()> done) = 0;
+    virtual void FadeOut(std::function<void()> done) = 0;
     // The text of lLoading; its visibility stays as it is.
     virtual void SetLoadingText(const QString& text) = 0;
     // Clears CurLoader when it names this loader; a newer loader recorded there stays.

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 
 TShape::TShape(QWidget* parent, const QString& name) : QWidget(parent) {
     setObjectName(name);
@@ -67,12 +68,11 @@ TLabel::TLabel(QWidget* parent, const QString& name, const QString& text) : QLab
     setAttribute(Qt::WA_TranslucentBackground);
     setAutoFillBackground(false);
     setTextFormat(Qt::PlainText);
-    setText(text);
-    AdjustBounds();
+    SetCaption(text);
 }
 
 void TLabel::SetCaption(const QString& text) {
-    setText(text);
+    FCaption = text;
     AdjustBounds();
 }
 
@@ -84,10 +84,14 @@ void TLabel::SetFontColor(TColor color) {
 }
 
 void TLabel::AdjustBounds() {
-    // Sized to the text as drawn; an empty text keeps the height of a line.
+    // Sized to the text as drawn; an empty text keeps the height of a line. A text wider than the
+    // screen is cut with an ellipsis: no window can show more, and a wider one breaks the display.
     const QFontMetrics metrics(font());
+    const QScreen* on = screen();
+    const int most = on ? on->geometry().width() : 4096;
+    setText(metrics.elidedText(FCaption, Qt::ElideRight, most));
     const int width = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
-    resize(width, metrics.height());
+    resize(qMin(width, most), metrics.height());
 }
 
 void TLabel::mouseReleaseEvent(QMouseEvent* event) {

@@ -57,7 +57,7 @@ class TLabel : public QLabel {
 public:
     TLabel(QWidget* parent, const QString& name, const QString& text);
 
-    // Sets the text and takes the size of it.
+    // Sets the text and takes the size of it, cut to the screen's width.
     void SetCaption(const QString& text);
     void SetFontColor(TColor color);
     TColor FontColor() const { return FFontColor; }
@@ -70,5 +70,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    QString FCaption; // the whole text; the label shows as much as the screen holds
     TColor FFontColor = clBlack;
 };

@@ -48,17 +48,10 @@ TFadeStep FadeStep(int fadeValue) {
     return {1, DivideRoundHalfEven(100 - v, 10) + 1};
 }
 
-void RunFade(TFadeDirection direction, int goal, TFadeStep step, const TFadeHooks& hooks) {
+std::optional<int> FadeStepFrom(TFadeDirection direction, int alpha, int goal, int by) {
     goal = std::clamp(goal, 0, 255);
-    const int by = qMax(1, step.Step);
-    while (hooks.Alive()) {
-        const int alpha = hooks.Alpha();
-        if (direction == TFadeDirection::Down ? alpha <= goal : alpha >= goal)
-            break;
-        hooks.SetAlpha(direction == TFadeDirection::Down ? qMax(goal, alpha - by) : qMin(goal, alpha + by));
-        hooks.ProcessMessages();
-        if (!hooks.Alive())
-            break;
-        hooks.Sleep(step.Delay);
-    }
+    by = qMax(1, by);
+    if (direction == TFadeDirection::Down)
+        return alpha <= goal ? std::nullopt : std::optional<int>(qMax(goal, alpha - by));
+    return alpha >= goal ? std::nullopt : std::optional<int>(qMin(goal, alpha + by));
 }

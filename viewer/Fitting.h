@@ -2,7 +2,7 @@
 
 #include <QRect>
 #include <QSize>
-#include <functional>
+#include <optional>
 
 // numerator / denominator to the nearest integer, a half going to the even neighbour.
 qint64 DivideRoundHalfEven(qint64 numerator, qint64 denominator);
@@ -37,19 +37,7 @@ struct TFadeStep {
 };
 TFadeStep FadeStep(int fadeValue);
 
-// Lowers (Down) or raises (Up) an opacity to the goal (held within 0..255) by the step, letting the
-// program handle its pending events and pausing after each step. An opacity already at or past the
-// goal stays. The opacity is read anew before every step, so a handler that sets it during the fade
-// has the fade go on from there.
 enum class TFadeDirection { Down, Up };
-struct TFadeHooks {
-    std::function<int()> Alpha;
-    std::function<void(int)> SetAlpha;
-    std::function<void()> ProcessMessages;
-    std::function<void(int)> Sleep;
-    // False once the faded object is gone: the fade stops.
-    std::function<bool()> Alive = [] {
-        return true;
-    };
-};
-void RunFade(TFadeDirection direction, int goal, TFadeStep step, const TFadeHooks& hooks);
+// The opacity after one fade step of `by` from alpha toward goal (held within 0..255), never past
+// the goal; none once alpha is at or past the goal.
+std::optional<int> FadeStepFrom(TFadeDirection direction, int alpha, int goal, int by);

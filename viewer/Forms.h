@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QPointer>
+
 class TMainForm;
 class TPultForm;
 class TForm1;
 
-// The forms the program entry creates, in this order. The about box, the properties dialog and the
-// options dialog follow Form1 once they exist.
+// The forms the program entry creates, in this order. Form1 is the first picture window; like any
+// other it may be removed, and the pointer then reads null.
 extern TMainForm* MainForm;
 extern TPultForm* PultForm;
-extern TForm1* Form1;
+extern QPointer<TForm1> Form1;

@@ -7,6 +7,7 @@
 #include "IniFile.h"
 #include "LoaderOwner.h"
 #include "NamedMutex.h"
+#include "PathParts.h"
 #include "Shell.h"
 #include "Unit1.h"
 #include "Useful.h"
@@ -34,12 +35,6 @@ namespace {
 std::unique_ptr<TNamedMutex> GlimmoraMutex;
 std::unique_ptr<TImageCache> ImageCache;
 bool ListIniFailureShown = false;
-
-QString WithoutTrailingSlash(QString path) {
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
-}
 
 void MakeFolder(const QString& path) {
     // A folder that cannot be made is not reported here: the writes that need it fail later.
@@ -77,13 +72,15 @@ QString DataFolderSuffix(const QString& exePath) {
 }
 
 QString UserDataFolderFor(const QString& exePath) {
-    return WithoutTrailingSlash(GetUserDataFolder()) + QLatin1Char('/') + DataFolderSuffix(exePath);
+    return pathparts::WithoutTrailingSlash(GetUserDataFolder()) + QLatin1Char('/') +
+           DataFolderSuffix(exePath);
 }
 
 namespace {
 
 QString CommonDataFolderFor(const QString& exePath) {
-    return WithoutTrailingSlash(GetCommonDataFolder()) + QLatin1Char('/') + DataFolderSuffix(exePath);
+    return pathparts::WithoutTrailingSlash(GetCommonDataFolder()) + QLatin1Char('/') +
+           DataFolderSuffix(exePath);
 }
 
 } // namespace
@@ -175,7 +172,11 @@ QString PlayListBaseName(const QString& id) {
 } // namespace
 
 QString PlayListFileName(const QString& id) {
-    return ListsDir + QLatin1Char('/') + PlayListBaseName(id) + QStringLiteral(".lst");
+    return PlayListFileName(ListsDir, id);
+}
+
+QString PlayListFileName(const QString& listsFolder, const QString& id) {
+    return listsFolder + QLatin1Char('/') + PlayListBaseName(id) + QStringLiteral(".lst");
 }
 
 QString NewWindowID() {

@@ -56,6 +56,8 @@ void WriteWindowSetting(const QString& id, const QString& key, bool value);
 // The playlist file of the window with that ID, always in ListsDir: "<ID>.lst" for the IDs the
 // program draws; a section name that is not a plain name is percent-encoded into the file name.
 QString PlayListFileName(const QString& id);
+// The same in another playlist folder.
+QString PlayListFileName(const QString& listsFolder, const QString& id);
 
 // A new window ID: the decimal text of a random number 0..99999 that no window in WindowList
 // uses, that names no list.ini section and no playlist file. Raises Exception when all are taken.

@@ -1,21 +1,26 @@
 #include "Program.h"
 
+#include "DosDateTime.h"
 #include "Forms.h"
+#include "IniFile.h"
 #include "MainForm.h"
 #include "MessageSeam.h"
+#include "PlayList.h"
 #include "ProcessValues.h"
 #include "Pult.h"
 #include "RealDialogs.h"
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QScreen>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 TMainForm* MainForm = nullptr;
 TPultForm* PultForm = nullptr;
-TForm1* Form1 = nullptr;
+QPointer<TForm1> Form1;
 
 namespace {
 
@@ -26,7 +31,77 @@ bool CanShowBoxes() {
            QGuiApplication::platformName() != QLatin1String("minimal");
 }
 
+const QString FirstRunCaption = QStringLiteral("Use context menu or drag file to image...");
+
+void ShowFirstRunWindow(TForm1& w) {
+    WindowList.append(&w);
+    w.ImageCaption = FirstRunCaption;
+    w.ShowLabel();
+    w.Image1->resize(320, 240);
+    w.MaxSize = 320;
+    w.ID = NewWindowID();
+    w.NormalizeImage(&w, 0);
+    w.move(20, 20);
+    w.show();
+    w.RefreshShape();
+}
+
+void RestoreWindow(TForm1& W, const QString& S) {
+    WindowList.append(&W);
+    // The whole name: a shorter ID would name a section of its own at the first write.
+    W.ID = S;
+    W.IsEmpty = true;
+    // A failure is shown and the window still comes up: an unreadable playlist leaves it empty,
+    // a setting that cannot be applied leaves the rest at their defaults.
+    const QString playList = W.PlayListFile();
+    W.PlayListTime = 0;
+    if (QFileInfo::exists(playList)) {
+        // The age first: a file that cannot be read is not tried again until it changes.
+        W.PlayListTime = dosdatetime::FileAge(playList);
+        try {
+            W.PlayList = LoadPlayList(playList);
+        } catch (const std::exception& error) {
+            ShowException(error);
+        }
+    }
+    try {
+        W.PlayCount = -1;
+        W.ImagePath.clear();
+        // The sizes come before the first slideshow step, so its loader fits into the stored box.
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        W.ApplySettings(TWindowSettings::Read(*ListIni, S, screen ? screen->virtualGeometry() : QRect()));
+        W.WebTimerTimer();
+    } catch (const std::exception& error) {
+        ShowException(error);
+    }
+    W.show();
+    W.RefreshShape();
+    // Windows paint, and a load of a window restored before may be handed over.
+    QCoreApplication::processEvents();
+}
+
 } // namespace
+
+TForm1* StartPictureWindows() {
+    TForm1* first = nullptr;
+    try {
+        ProcessSetUp(QCoreApplication::applicationFilePath());
+        first = new TForm1(ListsDir);
+        const int showMode =
+            ConfIni->ReadInteger(QStringLiteral("PlayControl"), QStringLiteral("ShowMode"), 2);
+        if (PultForm)
+            PultForm->ShowMode = showMode;
+        const QStringList sections = ListIni->ReadSections();
+        WindowList.clear();
+        if (sections.isEmpty())
+            ShowFirstRunWindow(*first);
+        for (qsizetype i = 0; i < sections.size(); ++i)
+            RestoreWindow(i == 0 ? *first : *new TForm1(ListsDir), sections.at(i));
+    } catch (const std::exception& error) {
+        ShowException(error);
+    }
+    return first;
+}
 
 int RunGlimmora(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -48,8 +123,7 @@ int RunGlimmora(int argc, char** argv) {
     MainForm = mainForm.get();
     auto pultForm = std::make_unique<TPultForm>();
     PultForm = pultForm.get();
-    Form1 = new TForm1(nullptr);
-    // The about box, the properties dialog and the options dialog are created here once they exist.
+    Form1 = StartPictureWindows();
 
     const int rc = MainForm->Closed() ? 0 : QApplication::exec();
     // Nothing is written at the end: the windows, and loaders still running, end with the process

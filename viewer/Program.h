@@ -1,5 +1,12 @@
 #pragma once
 
-// The picture program: a second start only says so; the first creates its forms (the first
-// picture window restores the stored windows) and runs until "Close all".
+class TForm1;
+
+// The picture program: a second start only says so; the first creates its forms, sets the process
+// up, restores the stored windows and runs until "Close all".
 int RunGlimmora(int argc, char** argv);
+
+// The process set-up, then one window per list.ini section in the file's order (each laid out,
+// given its first slideshow step, shown, and the pending events run), or the first-run window when
+// there is none. Returns the first window; a failure is shown and the windows made so far stay.
+TForm1* StartPictureWindows();

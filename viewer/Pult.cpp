@@ -1,6 +1,6 @@
 #include "Pult.h"
 
-TPultForm::TPultForm() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool) {
+TPultForm::TPultForm() : TColorKeyForm(nullptr, Qt::FramelessWindowHint | Qt::Tool, clMaroon) {
     setObjectName(QStringLiteral("PultForm"));
     setWindowTitle(QStringLiteral("PultForm"));
 }

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "ColorKeyForm.h"
+
 #include <QPointer>
-#include <QWidget>
 
 class TForm1;
 
 // When the play panel may show; stored as its ordinal in conf.ini.
 enum TShowMode { smShow = 0, smHide = 1, smSizeAllows = 2 };
 
-// The play panel shared by every picture window. Here only what start-up gives it: its show mode.
-// Its controls and handlers come with the panel itself.
-class TPultForm : public QWidget {
+// The play panel shared by every picture window: a colour-keyed form with its show mode.
+class TPultForm : public TColorKeyForm {
     Q_OBJECT
 public:
     TPultForm();

@@ -16,35 +16,26 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QRandomGenerator>
-#include <QScreen>
 
-namespace {
-
-const QString FirstRunCaption = QStringLiteral("Use context menu or drag file to image...");
-
-} // namespace
-
-TForm1::TForm1(QWidget* owner)
-    : QWidget(owner, Qt::FramelessWindowHint | Qt::Tool | Qt::NoDropShadowWindowHint) {
+TForm1::TForm1(const QString& listsFolder, QWidget* owner)
+    : TColorKeyForm(owner, Qt::FramelessWindowHint | Qt::Tool | Qt::NoDropShadowWindowHint, clMaroon),
+      TPictureWindowState(listsFolder) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Glimmora"));
-    // The key colour is the form's own: whatever the controls leave in it is cut out of the window.
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, ColorToQColor(clMaroon));
-    setPalette(palette);
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(8);
     setFont(font);
     CreateComponents();
+    CreateFader();
     CreateActions();
     CreateMenus();
     FormCreate();
 }
 
 TForm1::~TForm1() {
+    // Whoever waits for a fade of this window goes on now, before any part of it is gone.
+    FFader.reset();
     // A running loader must not hand its picture to a window that is gone.
     if (FCurLoader)
         FCurLoader->DontUpdate = true;
@@ -97,6 +88,26 @@ void TForm1::CreateComponents() {
     OpenDirDialog = new TBrowseForFolderDialog(this, QStringLiteral("OpenDirDialog"));
 }
 
+void TForm1::CreateFader() {
+    TFader::THooks hooks;
+    hooks.Alpha = [this] {
+        return AlphaBlendValue();
+    };
+    hooks.SetAlpha = [this](int value) {
+        SetAlphaBlendValue(value);
+    };
+    hooks.RestingAlpha = [this] {
+        return MaxBlendValue;
+    };
+    hooks.Speed = [] {
+        return FadeValue;
+    };
+    hooks.SetFading = [this](bool value) {
+        Fading = value;
+    };
+    FFader = std::make_unique<TFader>(std::move(hooks));
+}
+
 QAction* TForm1::NewAction(const QString& name, const QString& caption, void (TForm1::*handler)()) {
     auto* action = new QAction(caption, ActionManager1);
     action->setObjectName(name);
@@ -104,7 +115,7 @@ QAction* TForm1::NewAction(const QString& name, const QString& caption, void (TF
         connect(action, &QAction::triggered, this,
                 [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
     else
-        action->setEnabled(false); // its command comes with a later part of the program
+        action->setEnabled(false); // no command behind it
     return action;
 }
 
@@ -277,119 +288,40 @@ void TForm1::Guarded(const std::function<void()>& handler) {
     }
 }
 
-void TForm1::showEvent(QShowEvent* event) {
-    // A tool window has no task-bar button, which is what the program wants for every window.
-    QWidget::showEvent(event);
-    UpdateMask();
-}
-
-// ---- creation and restore ----
+// ---- creation and settings ----
 
 void TForm1::FormCreate() {
-    try {
-        DisableFontSmoothing(lLoading);
-        DisableFontSmoothing(Label1);
-        DisableFontSmoothing(Label3);
-        CaptionVisible = true;
-        LoadingVisible = true;
-        if (!ListIni) {
-            ProcessSetUp(QCoreApplication::applicationFilePath());
-            const int showMode =
-                ConfIni->ReadInteger(QStringLiteral("PlayControl"), QStringLiteral("ShowMode"), 2);
-            if (PultForm)
-                PultForm->ShowMode = showMode;
-            const QStringList sections = ListIni->ReadSections();
-            WindowList.clear();
-            if (sections.isEmpty())
-                FirstRunWindow();
-            else
-                RestoreWindows(sections);
-        }
-        // Dropped files arrive once the drop commands exist.
-        ResizeStart = false;
-    } catch (const std::exception& error) {
-        ShowException(error);
-    }
+    DisableFontSmoothing(lLoading);
+    DisableFontSmoothing(Label1);
+    DisableFontSmoothing(Label3);
+    CaptionVisible = true;
+    LoadingVisible = true;
+    ResizeStart = false;
 }
 
-void TForm1::FirstRunWindow() {
-    WindowList.append(this);
-    ImageCaption = FirstRunCaption;
-    ShowLabel();
-    Image1->resize(320, 240);
-    MaxSize = 320;
-    ID = NewWindowID();
+void TForm1::ApplySettings(const TWindowSettings& s) {
+    RealSize = s.RealSize;
+    aRealSize->setChecked(s.RealSize);
+    RandomOrder = s.RandomOrder;
+    aRandomOrder->setChecked(s.RandomOrder);
+    CaptionVisible = s.CaptionVisible;
+    LoadingVisible = s.LoadingVisible;
+    ApplyCaptionFont(s.CaptionFont);
+
+    Image1->resize(s.ImageWidth, s.ImageHeight);
+    SetFrameWidth(s.FrameWidth);
+    SetImageFrame(!s.ImageFrame.isEmpty() && !QFileInfo(s.ImageFrame).isDir() ? QString() : s.ImageFrame);
+    MaxBlendValue = s.MaxBlendValue;
+    Shape1->SetBrushColor(s.FrameColor);
+    SetAlphaBlendValue(s.MaxBlendValue & 0xFF);
+    WebTimer->SetInterval(IntervalMilliseconds(s.Interval));
+    SetOnTop(s.StayOnTop);
+    aStayonTop->setChecked(OnTop());
+    MaxSize = qMax(Image1->width(), Image1->height());
+    RealWidth = Image1->width();
+    RealHeight = Image1->height();
     NormalizeImage(this, 0);
-    move(20, 20);
-    show();
-    RefreshShape();
-}
-
-void TForm1::RestoreWindows(const QStringList& sections) {
-    for (qsizetype i = 0; i < sections.size(); ++i) {
-        TForm1* W = i == 0 ? this : new TForm1(nullptr);
-        RestoreWindow(W, sections.at(i));
-    }
-}
-
-void TForm1::RestoreWindow(TForm1* W, const QString& S) {
-    WindowList.append(W);
-    W->ID = S.left(255);
-    W->IsEmpty = true;
-    // A failure is shown and the window still comes up: an unreadable playlist leaves it empty,
-    // a setting that cannot be applied leaves the rest at their defaults.
-    const QString playList = PlayListFileName(W->ID);
-    W->PlayListTime = 0;
-    if (QFileInfo::exists(playList)) {
-        // The age first: a file that cannot be read is not tried again until it changes.
-        W->PlayListTime = dosdatetime::FileAge(playList);
-        try {
-            W->PlayList = LoadPlayList(playList);
-        } catch (const std::exception& error) {
-            ShowException(error);
-        }
-    }
-    try {
-        W->PlayCount = -1;
-        W->ImagePath.clear();
-
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const TWindowSettings s =
-            TWindowSettings::Read(*ListIni, S, screen ? screen->virtualGeometry() : QRect());
-        W->RealSize = s.RealSize;
-        W->aRealSize->setChecked(s.RealSize);
-        W->RandomOrder = s.RandomOrder;
-        W->aRandomOrder->setChecked(s.RandomOrder);
-        W->CaptionVisible = s.CaptionVisible;
-        W->LoadingVisible = s.LoadingVisible;
-        W->ApplyCaptionFont(s.CaptionFont);
-
-        // The sizes come before the first slideshow step, so its loader fits into the stored box.
-        W->Image1->resize(s.ImageWidth, s.ImageHeight);
-        W->SetFrameWidth(s.FrameWidth);
-        W->FImageFrame = s.ImageFrame;
-        if (!W->FImageFrame.isEmpty() && !QFileInfo(W->FImageFrame).isDir())
-            W->FImageFrame.clear();
-        W->MaxBlendValue = s.MaxBlendValue;
-        W->Shape1->SetBrushColor(s.FrameColor);
-        W->SetAlphaBlendValue(s.MaxBlendValue & 0xFF);
-        W->WebTimer->SetInterval(IntervalMilliseconds(s.Interval));
-        W->SetOnTop(s.StayOnTop);
-        W->aStayonTop->setChecked(W->OnTop());
-        W->MaxSize = qMax(W->Image1->width(), W->Image1->height());
-        W->RealWidth = W->Image1->width();
-        W->RealHeight = W->Image1->height();
-        NormalizeImage(W, 0);
-
-        W->WebTimerTimer();
-        W->move(s.Left, s.Top);
-    } catch (const std::exception& error) {
-        ShowException(error);
-    }
-    W->show();
-    W->RefreshShape();
-    // Windows paint, and a load of a window restored before may be handed over.
-    QCoreApplication::processEvents();
+    move(s.Left, s.Top);
 }
 
 // ---- properties ----
@@ -410,6 +342,10 @@ void TForm1::SetOnTop(bool Value) {
             if (window != this && window->OnTop())
                 window->raise();
     WriteWindowSetting(ID, QStringLiteral("StayOnTop"), FOnTop);
+}
+
+void TForm1::SetImageFrame(const QString& Value) {
+    FImageFrame = Value;
 }
 
 void TForm1::SetFrameWidth(int Value) {

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "ColorKeyForm.h"
 #include "Controls.h"
 #include "ExceptionBox.h"
+#include "Fader.h"
 #include "FileDialogs.h"
 #include "PictureWindow.h"
 #include "Timer.h"
-#include "WindowMask.h"
 #include "WindowSettings.h"
 #include "WindowState.h"
 
@@ -15,18 +16,18 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 // The picture window: a borderless, colour-keyed, alpha-blended window that shows one picture in
 // a frame with a caption below it, and plays its playlist as a slideshow. Its settings, playlist and
 // history are the state it derives from; the window adds the controls and the handlers.
 class TImageLoader;
 
-class TForm1 : public QWidget, public TPictureWindowState, public TPictureWindow {
+class TForm1 : public TColorKeyForm, public TPictureWindowState, public TPictureWindow {
     Q_OBJECT
 public:
-    // Runs FormCreate: the first window of the process (no ListIni yet) also does the process-wide
-    // set-up and restores the stored windows.
-    explicit TForm1(QWidget* owner = nullptr);
+    // A window whose playlist file lies in listsFolder; the process is set up before.
+    explicit TForm1(const QString& listsFolder, QWidget* owner = nullptr);
     // FormDestroy: writes nothing; the window leaves WindowList.
     ~TForm1() override;
 
@@ -84,9 +85,15 @@ public:
     // The picture's inset inside Shape1, less one pixel; re-lays the window out.
     void SetFrameWidth(int Value);
     const QString& ImageFrame() const { return FImageFrame; }
+    // The frame folder, '' for the plain frame.
+    void SetImageFrame(const QString& Value);
     // The window's opacity, 0..255.
     int AlphaBlendValue() const { return FAlphaBlendValue; }
     void SetAlphaBlendValue(int value);
+
+    // Takes the settings as a list.ini section gives them (a frame folder that is gone gives the plain
+    // frame), lays the window out around its picture area and moves it to the stored place.
+    void ApplySettings(const TWindowSettings& s);
 
     // ---- slideshow ----
     void WebTimerTimer();
@@ -97,8 +104,8 @@ public:
     void NormalizeImage(TForm1* f, int IsEffect);
     void ShowLabel();
     void Label1Click();
-    void FadeIn() override;
-    void FadeOut() override;
+    void FadeIn(std::function<void()> done) override;
+    void FadeOut(std::function<void()> done) override;
 
     // ---- the window as its loader sees it ----
     QObject* WindowObject() override { return this; }
@@ -150,33 +157,22 @@ public:
     QList<QAction*> Actions() const;
     // The loader running for this window, if any.
     TImageLoader* CurLoader() const;
-    // Pixels the window's shape has looked at so far.
-    qint64 MaskPixelsScanned() const { return FMask.PixelsScanned(); }
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void FormCreate();
     void CreateComponents();
+    void CreateFader();
     void CreateActions();
     void CreateMenus();
     QAction* NewAction(const QString& name, const QString& caption, void (TForm1::*handler)() = nullptr);
 
-    void FirstRunWindow();
-    void RestoreWindows(const QStringList& sections);
-    void RestoreWindow(TForm1* W, const QString& S);
     void ApplyCaptionFont(const TFont& font);
     void SetImageAndScriptSource(int filterIndex, const QString& initialDir);
 
-    // The window takes the size of its visible controls and shows only what is not key colour.
-    void RefreshShape();
-    void UpdateMask();
     // Runs a handler; a failure is shown in the application's error box.
     void Guarded(const std::function<void()>& handler);
 
     int FAlphaBlendValue = 255;
     QPointer<TImageLoader> FCurLoader;
-    bool FMaskPending = false;
-    TWindowMask FMask{ColorToQColor(clMaroon).rgb()};
+    std::unique_ptr<TFader> FFader;
 };

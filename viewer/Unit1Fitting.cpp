@@ -4,11 +4,6 @@
 #include "Resampler.h"
 #include "Unit1.h"
 
-#include <QCoreApplication>
-#include <QPointer>
-#include <QThread>
-#include <QTimer>
-
 void TForm1::NormalizeImage(TForm1* f, int IsEffect) {
     (void)IsEffect; // every caller passes 0; it never had an effect
     f->Image1->Proportional = false;
@@ -39,9 +34,6 @@ void TForm1::NormalizeImage(TForm1* f, int IsEffect) {
     f->Label3->move(layout.Label3);
     f->lLoading->move(layout.lLoading);
 
-    // The frame tiles are laid out here once picture frames exist; the plain frame needs nothing.
-    // The play panel follows its window here once the panel exists.
-
     WriteWindowSetting(f->ID, QStringLiteral("ImageWidth"), f->Image1->width());
     WriteWindowSetting(f->ID, QStringLiteral("ImageHeight"), f->Image1->height());
     f->RefreshShape();
@@ -67,67 +59,10 @@ void TForm1::Label1Click() {
     ShowLabel();
 }
 
-namespace {
-
-void Fade(TForm1* window, TFadeDirection direction, int goal) {
-    QPointer<TForm1> alive(window);
-    window->Fading = true;
-    TFadeHooks hooks;
-    hooks.Alpha = [window] {
-        return window->AlphaBlendValue();
-    };
-    hooks.SetAlpha = [window](int value) {
-        window->SetAlphaBlendValue(value);
-    };
-    hooks.ProcessMessages = [] {
-        QCoreApplication::processEvents();
-    };
-    hooks.Sleep = [](int ms) {
-        QThread::msleep(ms);
-    };
-    hooks.Alive = [alive] {
-        return !alive.isNull();
-    };
-    RunFade(direction, goal, FadeStep(FadeValue), hooks);
-    if (alive)
-        window->Fading = false;
+void TForm1::FadeIn(std::function<void()> done) {
+    FFader->FadeIn(std::move(done));
 }
 
-} // namespace
-
-void TForm1::FadeIn() {
-    Fade(this, TFadeDirection::Down, 0);
-}
-
-void TForm1::FadeOut() {
-    // A resting opacity above 255 (a hand-edited setting) ends the fade at 255.
-    Fade(this, TFadeDirection::Up, qMin(MaxBlendValue, 255));
-}
-
-void TForm1::RefreshShape() {
-    // The window takes the size of its visible controls.
-    QRect bounds;
-    for (QObject* child : children()) {
-        auto* widget = qobject_cast<QWidget*>(child);
-        if (widget && !widget->isWindow() && widget->isVisibleTo(this))
-            bounds = bounds.united(widget->geometry());
-    }
-    if (!bounds.isEmpty())
-        resize(bounds.right() + 1, bounds.bottom() + 1);
-    if (!FMaskPending) {
-        FMaskPending = true;
-        QTimer::singleShot(0, this, [this] { UpdateMask(); });
-    }
-}
-
-void TForm1::UpdateMask() {
-    FMaskPending = false;
-    if (size().isEmpty())
-        return;
-    // Everything drawn in the key colour is left out of the window, as a colour-keyed window shows.
-    QRegion region = FMask.Build(*this);
-    if (region.isEmpty())
-        region = QRegion(0, 0, 1, 1); // nothing to show; an empty mask would show everything
-    if (region != mask())
-        setMask(region);
+void TForm1::FadeOut(std::function<void()> done) {
+    FFader->FadeOut(std::move(done));
 }

@@ -14,15 +14,15 @@ using TRuns = std::vector<int>;
 // Adds rows of runs to a banded rectangle list, a band growing while its rows repeat.
 class TRegionRows {
 public:
-    void AddRow(int y, const TRuns& runs) {
+    void AddRow(int y, const TRuns& runs, int height = 1) {
         if (runs == FBandRuns && !FBandRuns.empty() && FBandBottom == y) {
-            ++FBandBottom;
+            FBandBottom += height;
             return;
         }
         Flush();
         FBandRuns = runs;
         FBandTop = y;
-        FBandBottom = y + 1;
+        FBandBottom = y + height;
     }
     QRegion Region() {
         Flush();
@@ -59,6 +59,39 @@ template <typename Marked> void AddRuns(const QRgb* line, int width, TRuns& runs
     }
 }
 
+// The region grown to whole blocks of block x block pixels, within a box of the size.
+QRegion InBlocks(const QRegion& region, const QSize& size, int block) {
+    const int columns = (size.width() + block - 1) / block;
+    const int rows = (size.height() + block - 1) / block;
+    QImage cells(columns, rows, QImage::Format_Grayscale8);
+    cells.fill(0);
+    for (const QRect& r : region) {
+        const QRect in = r.intersected(QRect(QPoint(), size));
+        for (int y = in.top() / block; y <= in.bottom() / block; ++y)
+            std::fill_n(cells.scanLine(y) + in.left() / block, in.right() / block - in.left() / block + 1,
+                        uchar(1));
+    }
+    TRegionRows rows_;
+    TRuns runs;
+    for (int y = 0; y < rows; ++y) {
+        const uchar* line = cells.constScanLine(y);
+        runs.clear();
+        for (int x = 0; x < columns;) {
+            while (x < columns && !line[x])
+                ++x;
+            if (x == columns)
+                break;
+            const int left = x;
+            while (x < columns && line[x])
+                ++x;
+            runs.push_back(left * block);
+            runs.push_back(x * block);
+        }
+        rows_.AddRow(y * block, runs, block);
+    }
+    return rows_.Region().intersected(QRect(QPoint(), size));
+}
+
 } // namespace
 
 TMaskLayer PictureMaskLayer(const QImage& picture, QRgb key) {
@@ -93,7 +126,7 @@ TMaskLayer TWindowMask::Scan(const QImage& image) {
     return PictureMaskLayer(image, FKey);
 }
 
-TMaskLayer TWindowMask::Layer(const QWidget& control) {
+TMaskLayer TWindowMask::Layer(const QWidget& control, const QRect& clip) {
     const QRgb keyRgb = FKey & RGB_MASK;
     if (const auto* shape = qobject_cast<const TShape*>(&control)) {
         // A pen outline around a brush filling: nothing to scan.
@@ -105,6 +138,8 @@ TMaskLayer TWindowMask::Layer(const QWidget& control) {
             layer.Shown += QRegion(all).subtracted(inner);
         if ((ColorToQColor(shape->BrushColor()).rgb() & RGB_MASK) != keyRgb)
             layer.Shown += inner;
+        layer.Opaque &= clip;
+        layer.Shown &= clip;
         return layer;
     }
 
@@ -125,8 +160,17 @@ TMaskLayer TWindowMask::Layer(const QWidget& control) {
                   .arg(control.palette().cacheKey())
                   .arg(control.autoFillBackground())
                   .arg(control.font().key(), label->text());
+    } else if (const auto* keyed = dynamic_cast<const TMaskKeyed*>(&control)) {
+        key =
+            QStringLiteral("keyed %1x%2 %3").arg(control.width()).arg(control.height()).arg(keyed->MaskKey());
     }
     if (!key.isEmpty()) {
+        // Only the part inside the window is looked at, so where that part lies is part of the key.
+        key += QStringLiteral(" in %1,%2 %3x%4")
+                   .arg(clip.x())
+                   .arg(clip.y())
+                   .arg(clip.width())
+                   .arg(clip.height());
         const auto cached = FCache.constFind(&control);
         if (cached != FCache.constEnd() && cached->Key == key)
             return cached->Layer;
@@ -135,29 +179,33 @@ TMaskLayer TWindowMask::Layer(const QWidget& control) {
     TMaskLayer layer;
     if (image) {
         const QRect at = image->PictureRect();
+        const QRect seen = at & clip;
         if (at.size() == image->Picture().size()) {
-            layer = Scan(image->Picture());
-        } else if (!at.isEmpty() && !image->Picture().isNull()) {
+            layer =
+                Scan(seen == at ? image->Picture() : image->Picture().copy(seen.translated(-at.topLeft())));
+        } else if (!seen.isEmpty() && !image->Picture().isNull()) {
             // Drawn stretched: scan it as it is drawn.
-            QImage drawn(at.size(), QImage::Format_ARGB32_Premultiplied);
+            QImage drawn(seen.size(), QImage::Format_ARGB32_Premultiplied);
             drawn.fill(Qt::transparent);
             QPainter painter(&drawn);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(drawn.rect(), image->Picture());
+            painter.drawImage(at.translated(-seen.topLeft()), image->Picture());
             painter.end();
             layer = Scan(drawn);
         }
-        layer.Opaque.translate(at.topLeft());
-        layer.Shown.translate(at.topLeft());
-    } else if (!control.size().isEmpty()) {
+        layer.Opaque.translate(seen.topLeft());
+        layer.Shown.translate(seen.topLeft());
+    } else if (!clip.isEmpty()) {
         // Any other control as it paints itself, its background only when it fills one.
-        QImage drawn(control.size(), QImage::Format_ARGB32_Premultiplied);
+        QImage drawn(clip.size(), QImage::Format_ARGB32_Premultiplied);
         drawn.fill(Qt::transparent);
         QWidget::RenderFlags flags = QWidget::DrawChildren;
         if (control.autoFillBackground())
             flags |= QWidget::DrawWindowBackground;
-        const_cast<QWidget&>(control).render(&drawn, QPoint(), QRegion(), flags);
+        const_cast<QWidget&>(control).render(&drawn, QPoint(), QRegion(clip), flags);
         layer = Scan(drawn);
+        layer.Opaque.translate(clip.topLeft());
+        layer.Shown.translate(clip.topLeft());
     }
     if (!key.isEmpty())
         FCache.insert(&control, {key, layer});
@@ -171,7 +219,8 @@ QRegion TWindowMask::Build(const QWidget& window) {
         const auto* control = qobject_cast<const QWidget*>(child);
         if (!control || control->isWindow() || !control->isVisibleTo(&window))
             continue;
-        TMaskLayer layer = Layer(*control);
+        const QRect clip = control->rect() & window.rect().translated(-control->pos());
+        TMaskLayer layer = Layer(*control, clip);
         layer.Opaque.translate(control->pos());
         layer.Shown.translate(control->pos());
         shown = shown.subtracted(layer.Opaque).united(layer.Shown);
@@ -181,5 +230,10 @@ QRegion TWindowMask::Build(const QWidget& window) {
     }
     // Layers of controls that went away or were hidden are not kept.
     FCache.swap(kept);
-    return shown.intersected(window.rect());
+    shown &= window.rect();
+    // Past what one request carries, whole blocks of pixels are shown: a few pixels of key colour
+    // at the edges rather than a shape the display cannot take.
+    for (int block = 2; shown.rectCount() > MaxRects; block *= 2)
+        shown = InBlocks(shown, window.size(), block);
+    return shown;
 }

@@ -12,6 +12,15 @@ struct TMaskLayer {
     QRegion Shown;  // painted in a colour other than the key colour
 };
 
+// A control that names what it paints (a tiled edge: its tile and size), so its layer is kept until
+// the name changes. Pictures, labels and shapes are known without it; any other control is drawn
+// and scanned again at every build.
+class TMaskKeyed {
+public:
+    virtual ~TMaskKeyed() = default;
+    virtual QString MaskKey() const = 0;
+};
+
 // The layer of a picture drawn at its own size at (0, 0): fully opaque pixels hide what is below,
 // every pixel that is not wholly transparent and not the key colour is shown. A pixel partly
 // transparent in the key colour leaves what is below as it was.
@@ -24,6 +33,8 @@ TMaskLayer PictureMaskLayer(const QImage& picture, QRgb key);
 class TWindowMask {
 public:
     explicit TWindowMask(QRgb key) : FKey(key) {}
+    // Most rectangles of a shape: what one X request without big requests can carry.
+    static constexpr int MaxRects = 32000;
     QRegion Build(const QWidget& window);
     // Pixels looked at so far, for telling what a change costs.
     qint64 PixelsScanned() const { return FPixelsScanned; }
@@ -33,7 +44,8 @@ private:
         QString Key;
         TMaskLayer Layer;
     };
-    TMaskLayer Layer(const QWidget& control);
+    // The layer of the part of the control within clip (the control's own coordinates).
+    TMaskLayer Layer(const QWidget& control, const QRect& clip);
     TMaskLayer Scan(const QImage& image);
 
     QRgb FKey;

@@ -57,6 +57,24 @@ void TWindowSettings::ClampToDesktop(QRect desktop) {
     CaptionFont.Size = std::min(CaptionFont.Size, height / 4); // points: a line a third of the height
 }
 
+void TWindowSettings::Write(TIniFile& ini, const QString& section) const {
+    ini.WriteInteger(section, QStringLiteral("Interval"), Interval);
+    ini.WriteInteger(section, QStringLiteral("MaxBlendValue"), MaxBlendValue);
+    ini.WriteBool(section, QStringLiteral("RealSize"), RealSize);
+    SaveFontToIni(ini, section, QStringLiteral("CaptionFont"), CaptionFont);
+    ini.WriteInteger(section, QStringLiteral("FrameColor"), FrameColor);
+    ini.WriteInteger(section, QStringLiteral("FrameWidth"), FrameWidth);
+    ini.WriteBool(section, QStringLiteral("RandomOrder"), RandomOrder);
+    ini.WriteBool(section, QStringLiteral("CaptionVisible"), CaptionVisible);
+    ini.WriteBool(section, QStringLiteral("LoadingVisible"), LoadingVisible);
+    ini.WriteString(section, QStringLiteral("ImageFrame"), ImageFrame);
+    ini.WriteInteger(section, QStringLiteral("ImageWidth"), ImageWidth);
+    ini.WriteInteger(section, QStringLiteral("ImageHeight"), ImageHeight);
+    ini.WriteBool(section, QStringLiteral("StayOnTop"), StayOnTop);
+    ini.WriteInteger(section, QStringLiteral("Top"), Top);
+    ini.WriteInteger(section, QStringLiteral("Left"), Left);
+}
+
 int IntervalMilliseconds(int seconds) {
     if (seconds <= 0)
         return 0;

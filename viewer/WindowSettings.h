@@ -38,6 +38,9 @@ struct TWindowSettings {
     // corner at most one desktop's size outside it, the caption font's line a third of the desktop's height
     // at most. An empty desktop stands for the largest one the window system can address.
     void ClampToDesktop(QRect desktop);
+    // Every key: first those the properties dialog saves, in its order, then the picture size, the
+    // stay-on-top switch and the place. Raises EIniFileException when the file cannot be written.
+    void Write(TIniFile& ini, const QString& section) const;
     bool operator==(const TWindowSettings&) const = default;
 };
 

@@ -7,8 +7,9 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-TPictureWindowState::TPictureWindowState()
-    : RandomIndex([](int count) { return int(QRandomGenerator::global()->bounded(count)); }) {}
+TPictureWindowState::TPictureWindowState(QString listsFolder)
+    : RandomIndex([](int count) { return int(QRandomGenerator::global()->bounded(count)); }),
+      FListsFolder(std::move(listsFolder)) {}
 
 TPictureWindowState::~TPictureWindowState() = default;
 
@@ -66,7 +67,7 @@ bool TPictureWindowState::NeedsLoad(const QString& item, const QString& cur) con
 }
 
 QString TPictureWindowState::PlayListFile() const {
-    return PlayListFileName(ID);
+    return PlayListFileName(FListsFolder, ID);
 }
 
 void TPictureWindowState::WritePlayList() {

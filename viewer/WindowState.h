@@ -14,7 +14,8 @@
 // loaders read and write them through calls into that thread.
 class TPictureWindowState {
 public:
-    TPictureWindowState();
+    // A window whose playlist file lies in listsFolder.
+    explicit TPictureWindowState(QString listsFolder);
     virtual ~TPictureWindowState();
 
     // The item whose picture is shown: the history entry being replayed, else the playlist entry
@@ -43,9 +44,6 @@ public:
     int MX = 0;
     int MY = 0;
     int Movetag = 0;
-    bool FOnTop = false;
-    int FFrameWidth = 8;
-    QString FImageFrame;
     TImageType ImageType = itImage;
     QString ImagePath;
     QString ImageCommand;
@@ -76,6 +74,14 @@ public:
     QDateTime LastImageTime;
     bool Dragging = false;
 
+protected:
+    // Behind the window's properties: changed only through their setters.
+    bool FOnTop = false;
+    int FFrameWidth = 8;
+    QString FImageFrame;
+
 private:
     void TakeHistoryEntry();
+
+    QString FListsFolder;
 };

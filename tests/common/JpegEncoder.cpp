@@ -66,7 +66,7 @@ ColourSpaces SpacesOf(JpegColours colours) {
 } // namespace
 
 QByteArray CompressJpeg(int width, int height, JpegColours colours, int quality, const QByteArray& app1,
-                        const JpegRowWriter& writeRow) {
+                        const JpegRowWriter& writeRow, bool fullChroma) {
     const ColourSpaces spaces = SpacesOf(colours);
     QByteArray out;
     jpeg_compress_struct cinfo{};
@@ -88,6 +88,9 @@ QByteArray CompressJpeg(int width, int height, JpegColours colours, int quality,
         jpeg_set_defaults(&cinfo);
         jpeg_set_colorspace(&cinfo, spaces.Stored);
         jpeg_set_quality(&cinfo, quality, TRUE);
+        if (fullChroma)
+            for (int c = 0; c < cinfo.num_components; ++c)
+                cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
         jpeg_start_compress(&cinfo, TRUE);
         if (!app1.isEmpty())
             jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(app1.constData()),
@@ -107,22 +110,22 @@ QByteArray CompressJpeg(int width, int height, JpegColours colours, int quality,
     return out;
 }
 
-QByteArray ImageToJpeg(const QImage& source, int quality, const QByteArray& app1) {
+QByteArray ImageToJpeg(const QImage& source, int quality, const QByteArray& app1, bool fullChroma) {
     if (source.format() == QImage::Format_Grayscale8)
         return CompressJpeg(source.width(), source.height(), JpegColours::Grey, quality, app1,
                             [&](int y, unsigned char* row) {
                                 std::memcpy(row, source.constScanLine(y), size_t(source.width()));
                             });
     const QImage image = source.convertToFormat(QImage::Format_RGB32);
-    return CompressJpeg(image.width(), image.height(), JpegColours::Rgb, quality, app1,
-                        [&](int y, unsigned char* row) {
-                            const auto* px = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-                            for (int x = 0; x < image.width(); ++x) {
-                                row[3 * x] = JSAMPLE(qRed(px[x]));
-                                row[3 * x + 1] = JSAMPLE(qGreen(px[x]));
-                                row[3 * x + 2] = JSAMPLE(qBlue(px[x]));
-                            }
-                        });
+    const auto writeRow = [&](int y, unsigned char* row) {
+        const auto* px = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            row[3 * x] = JSAMPLE(qRed(px[x]));
+            row[3 * x + 1] = JSAMPLE(qGreen(px[x]));
+            row[3 * x + 2] = JSAMPLE(qBlue(px[x]));
+        }
+    };
+    return CompressJpeg(image.width(), image.height(), JpegColours::Rgb, quality, app1, writeRow, fullChroma);
 }
 
 } // namespace testsupport

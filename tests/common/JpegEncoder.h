@@ -20,11 +20,13 @@ enum class JpegColours {
 using JpegRowWriter = std::function<void(int y, unsigned char* row)>;
 
 // The bytes of a picture whose rows the writer produces. An app1 block, when given, follows the
-// JFIF segment as an APP1 marker.
+// JFIF segment as an APP1 marker. Colour is stored at half resolution, as cameras do, unless
+// fullChroma asks for every pixel's own (fine coloured detail keeps its hue).
 QByteArray CompressJpeg(int width, int height, JpegColours colours, int quality, const QByteArray& app1,
-                        const JpegRowWriter& writeRow);
+                        const JpegRowWriter& writeRow, bool fullChroma = false);
 
 // A picture's bytes: a Grayscale8 one as grey, any other as colour.
-QByteArray ImageToJpeg(const QImage& image, int quality, const QByteArray& app1 = {});
+QByteArray ImageToJpeg(const QImage& image, int quality, const QByteArray& app1 = {},
+                       bool fullChroma = false);
 
 } // namespace testsupport

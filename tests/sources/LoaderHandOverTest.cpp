@@ -24,8 +24,8 @@ public:
         Refuse("NormalizeImage");
         TestWindow::NormalizeImage(IsEffect);
     }
-    void FadeIn() override {
-        TestWindow::FadeIn();
+    void FadeIn(std::function<void()> done) override {
+        TestWindow::FadeIn(done);
         Refuse("FadeIn");
     }
 

@@ -162,11 +162,12 @@ void TestWindow::HistoryAdd(const QString& ValURL, const QString& ValItem, const
     Note("HistoryAdd");
     History.append({ValURL, ValItem, ValCaption, ValCommand});
 }
-void TestWindow::FadeIn() {
+void TestWindow::FadeIn(std::function<void()> done) {
     Note("FadeIn");
     const std::function<void()> hook = OnFadeIn; // it may delete the window, and itself with it
     if (hook)
         hook();
+    done();
 }
 void TestWindow::ClearCurLoader(const TImageLoader* loader) {
     Note("ClearCurLoader");

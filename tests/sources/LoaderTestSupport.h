@@ -86,8 +86,11 @@ public:
     void HistoryAdd(const QString& ValURL, const QString& ValItem, const QString& ValCaption,
                     const QString& ValCommand) override;
     void SetIsResize(bool value) override { Change("SetIsResize", IsResize, value); }
-    void FadeIn() override;
-    void FadeOut() override { Note("FadeOut"); }
+    void FadeIn(std::function<void()> done) override;
+    void FadeOut(std::function<void()> done) override {
+        Note("FadeOut");
+        done();
+    }
     void SetLoadingText(const QString& text) override { Change("SetLoadingText", LoadingText, text); }
     void ClearCurLoader(const TImageLoader* loader) override;
 

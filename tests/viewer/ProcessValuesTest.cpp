@@ -225,6 +225,31 @@ TEST(WindowSettings, IntervalInMilliseconds) {
     EXPECT_EQ(IntervalMilliseconds(3000000), 2147483647);
 }
 
+TEST(WindowSettings, WrittenInTheOrderTheSettingsAreSavedAndReadBackWhole) {
+    QTemporaryDir dir;
+    TIniFile ini(dir.path() + "/list.ini");
+    TWindowSettings s;
+    s.RealSize = true;
+    s.CaptionVisible = false;
+    s.CaptionFont = TFont{"Courier", 0, 255, 12, 6};
+    s.ImageWidth = 401;
+    s.FrameWidth = 3;
+    s.ImageFrame = "/f/Glass";
+    s.MaxBlendValue = 128;
+    s.FrameColor = 65280;
+    s.Interval = 45;
+    s.StayOnTop = true;
+    s.Top = -10;
+    s.Left = 700;
+    s.Write(ini, "7");
+    EXPECT_EQ(TWindowSettings::Read(TIniFile(dir.path() + "/list.ini"), "7"), s);
+    EXPECT_EQ(ini.ReadSection("7"),
+              QStringList({"Interval", "MaxBlendValue", "RealSize", "CaptionFontName", "CaptionFontCharSet",
+                           "CaptionFontColor", "CaptionFontSize", "CaptionFontStyle", "FrameColor",
+                           "FrameWidth", "RandomOrder", "CaptionVisible", "LoadingVisible", "ImageFrame",
+                           "ImageWidth", "ImageHeight", "StayOnTop", "Top", "Left"}));
+}
+
 } // namespace
 
 namespace {

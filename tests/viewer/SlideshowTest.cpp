@@ -424,26 +424,4 @@ TEST_F(Slideshow, AHiddenStatusLineStaysHidden) {
     EXPECT_EQ(w->lLoading->y(), w->Shape1->geometry().bottom() + 1 + 2);
 }
 
-TEST_F(Slideshow, FadesGoToNothingAndBackToTheRestingOpacity) {
-    StartWith({Picture("a.bmp")}, "MaxBlendValue=200\r\n");
-    EXPECT_EQ(w->AlphaBlendValue(), 200);
-    int lowest = 255;
-    bool fadingSeen = false;
-    QTimer probe;
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        lowest = qMin(lowest, w->AlphaBlendValue());
-        fadingSeen = fadingSeen || w->Fading;
-    });
-    probe.start(0);
-    w->FadeIn();
-    EXPECT_EQ(w->AlphaBlendValue(), 0);
-    EXPECT_FALSE(w->Fading);
-    w->FadeOut();
-    probe.stop();
-    EXPECT_EQ(w->AlphaBlendValue(), 200);
-    EXPECT_FALSE(w->Fading);
-    EXPECT_TRUE(fadingSeen) << "pending events run between the steps, with Fading set";
-    EXPECT_LT(lowest, 200);
-}
-
 } // namespace

@@ -155,6 +155,53 @@ TEST_F(Startup, StoredSettingsAreApplied) {
     EXPECT_EQ(w->pos(), QPoint(80, 70));
 }
 
+TEST_F(Startup, SettingsAppliedToARunningWindowReplaceItsOwn) {
+    WriteListIni("[1]\r\nStayOnTop=1\r\nImageWidth=200\r\nImageHeight=100\r\n");
+    Start();
+    TForm1* w = WindowList.first();
+    ASSERT_TRUE(w->OnTop());
+    TWindowSettings s;
+    s.ImageWidth = 150;
+    s.ImageHeight = 250;
+    s.FrameWidth = 5;
+    s.MaxBlendValue = 90;
+    s.Interval = 60;
+    s.Top = 33;
+    s.Left = 44;
+    w->ApplySettings(s);
+    EXPECT_FALSE(w->OnTop());
+    EXPECT_FALSE(w->aStayonTop->isChecked());
+    EXPECT_FALSE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(w->Image1->size(), QSize(150, 250));
+    EXPECT_EQ(w->MaxSize, 250);
+    EXPECT_EQ(w->Shape1->size(), QSize(162, 262));
+    EXPECT_EQ(w->AlphaBlendValue(), 90);
+    EXPECT_EQ(w->WebTimer->Interval(), 60000);
+    EXPECT_EQ(w->pos(), QPoint(44, 33));
+    TIniFile list(dataDir + "list.ini");
+    EXPECT_EQ(list.ReadString("1", "StayOnTop", ""), "0");
+    EXPECT_EQ(list.ReadString("1", "ImageWidth", ""), "150");
+}
+
+TEST_F(Startup, TheFirstWindowMayGoLikeAnyOther) {
+    WriteListIni("[1]\r\n[2]\r\n");
+    Start();
+    ASSERT_EQ(WindowList.first(), Form1);
+    TForm1* second = WindowList.at(1);
+    delete WindowList.first();
+    EXPECT_EQ(Form1, nullptr);
+    EXPECT_EQ(WindowList, QList<TForm1*>{second});
+}
+
+TEST_F(Startup, ALongSectionNameIsTheWindowsIdAndGainsNoSecondSection) {
+    const QString name = QString(300, 'w');
+    WriteListIni("[" + name.toUtf8() + "]\r\nImageWidth=200\r\n");
+    Start();
+    ASSERT_EQ(WindowList.size(), 1);
+    EXPECT_EQ(WindowList.first()->ID, name);
+    EXPECT_EQ(TIniFile(dataDir + "list.ini").ReadSections(), QStringList{name});
+}
+
 TEST_F(Startup, AWindowOnTopStaysOnTopAndIsStoredSo) {
     WriteListIni("[1]\r\nStayOnTop=1\r\n[2]\r\n");
     Start();

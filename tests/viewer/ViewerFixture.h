@@ -7,6 +7,7 @@
 #include "MainForm.h"
 #include "MessageSeam.h"
 #include "ProcessValues.h"
+#include "Program.h"
 #include "Pult.h"
 #include "TestSupport.h"
 #include "Unit1.h"
@@ -110,7 +111,7 @@ protected:
     void Start() {
         if (!QFileInfo::exists(dataDir + "conf.ini"))
             WriteData("conf.ini", "[Basic]\r\nFadeValue=200\r\n");
-        Form1 = new TForm1(nullptr);
+        Form1 = StartPictureWindows();
     }
     static void WaitForLoad(TForm1* window) {
         ASSERT_TRUE(WaitFor([window] { return window->CurLoader() == nullptr; })) << "the load did not end";

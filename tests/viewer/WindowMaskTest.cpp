@@ -3,6 +3,7 @@
 #include "ViewerFixture.h"
 
 #include <QPainter>
+#include <QScreen>
 
 namespace {
 
@@ -135,6 +136,83 @@ TEST(PictureMaskLayer, TransparencyAndTheKeyColour) {
     const TMaskLayer solid = PictureMaskLayer(plain, Key);
     EXPECT_EQ(solid.Opaque, QRegion(0, 0, 3, 2));
     EXPECT_EQ(solid.Shown, QRegion(1, 1, 1, 1));
+}
+
+// A plain form of a fixed size over the controls a test gives it.
+class MaskOfAFixedForm : public ::testing::Test {
+protected:
+    MaskOfAFixedForm() {
+        form.resize(100, 60);
+        QPalette palette = form.palette();
+        palette.setColor(QPalette::Window, QColor(Key));
+        form.setPalette(palette);
+        form.setAutoFillBackground(true);
+    }
+    QWidget form;
+    TWindowMask mask{Key};
+};
+
+TEST_F(MaskOfAFixedForm, LooksOnlyAtWhatLiesInTheWindow) {
+    auto* label = new TLabel(&form, "wide", "x");
+    label->setGeometry(10, 10, 20000, 40);
+    const QRegion region = mask.Build(form);
+    EXPECT_LE(mask.PixelsScanned(), 100 * 60);
+    EXPECT_TRUE(form.rect().contains(region.boundingRect()));
+}
+
+TEST_F(MaskOfAFixedForm, AShapeOfTooManyRectanglesFitsOneRequestAndShowsEveryPixel) {
+    // Every other pixel in the key colour: a rectangle for each pixel shown.
+    QImage picture(400, 400, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, (x + y) % 2 ? Key : qRgb(0, 90, 0));
+    form.resize(400, 400);
+    auto* image = new TImage(&form, "checks");
+    image->setGeometry(0, 0, 400, 400);
+    image->SetPicture(picture);
+    const QRegion region = mask.Build(form);
+    EXPECT_LE(region.rectCount(), TWindowMask::MaxRects);
+    EXPECT_TRUE(PictureMaskLayer(picture, Key).Shown.subtracted(region).isEmpty());
+}
+
+// A control that paints a tile and names it, as a tiled frame edge does.
+class KeyedTile : public QWidget, public TMaskKeyed {
+public:
+    using QWidget::QWidget;
+    QString MaskKey() const override { return tile; }
+    QString tile = "glass";
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::darkGreen); }
+};
+
+TEST_F(MaskOfAFixedForm, ANamedControlIsLookedAtAgainOnlyWhenItsNameChanges) {
+    auto* edge = new KeyedTile(&form);
+    edge->setGeometry(0, 0, 100, 8);
+    const QRegion first = mask.Build(form);
+    const qint64 once = mask.PixelsScanned();
+    EXPECT_EQ(once, 100 * 8);
+    EXPECT_EQ(mask.Build(form), first);
+    EXPECT_EQ(mask.PixelsScanned(), once) << "the same tile again costs nothing";
+    edge->tile = "wood";
+    mask.Build(form);
+    EXPECT_EQ(mask.PixelsScanned(), 2 * once);
+}
+
+class LongTexts : public ViewerProcess {};
+
+TEST_F(LongTexts, ACaptionLongerThanTheScreenIsCutWithAnEllipsis) {
+    WriteListIni("[1]\r\n");
+    Start();
+    TForm1* w = WindowList.first();
+    const int screenWidth = w->screen()->geometry().width();
+    w->ImageCaption = QString(100000, 'm');
+    w->ShowLabel();
+    WaitFor([] { return false; }, 50);
+    EXPECT_LE(w->Label1->width(), screenWidth);
+    EXPECT_LE(w->Label3->x() + w->Label3->width(), screenWidth + 20);
+    EXPECT_TRUE(w->Label1->text().endsWith(QChar(0x2026))) << "an ellipsis shows that the text goes on";
+    EXPECT_LT(w->width(), screenWidth + 20);
 }
 
 } // namespace

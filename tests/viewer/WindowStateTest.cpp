@@ -39,11 +39,9 @@ void PlaceSocketAt(const QString& path) {
 class WindowStateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ListsDir = dir.path();
         state.ID = "4711";
         state.PlayCount = -1;
     }
-    void TearDown() override { ListsDir.clear(); }
 
     // Writes the playlist file behind the window's back, stamped with the given time.
     void WriteFileAt(const QStringList& items, const QDateTime& when) {
@@ -69,7 +67,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    TPictureWindowState state;
+    TPictureWindowState state{dir.path()};
 };
 
 TEST_F(WindowStateTest, PlaylistOrderWrapsToTheFirstItem) {
@@ -242,7 +240,7 @@ TEST_P(SameItemRule, LoadsOnlyWhatIsNotShownOrChangesByItself) {
     QString item = GetParam().item, cur = GetParam().cur;
     item.replace("<dir>", dir.path());
     cur.replace("<dir>", dir.path());
-    TPictureWindowState state;
+    TPictureWindowState state(dir.path());
     state.IsEmpty = GetParam().isEmpty;
     EXPECT_EQ(state.NeedsLoad(item, cur), GetParam().loads);
 }

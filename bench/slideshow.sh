@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Picture windows playing one folder of photos at a 2-second interval with the default fade speed,
+# on the offscreen platform: the share of the planned pictures that showed, and the CPU seconds of
+# the whole process per picture shown against feh showing the same folder at the same interval in
+# as many processes (in a virtual X server). Two sizes: 3 and 10 windows. Needs BENCH_BIN.
+set -euo pipefail
+: "${BENCH_BIN:?BENCH_BIN must name the folder that holds bench_slideshow}"
+SECONDS_RUN=${SECONDS_RUN:-60}
+INTERVAL=2
+SIZES=${SIZES:-"3 10"}
+for tool in feh Xvfb; do
+    command -v "$tool" >/dev/null || { echo "bench slideshow: $tool is missing" >&2; exit 1; }
+done
+work=$(mktemp -d)
+xvfb=""
+cleanup() {
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -p "$work/photos"
+for i in $(seq -w 1 24); do
+    "$BENCH_BIN/bench_loader" make "$work/photos/photo$i.jpg" $((1600 + 16 * 10#$i)) 1200
+done
+
+display=":$((90 + RANDOM % 100))"
+Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+sleep 1
+
+for windows in $SIZES; do
+    suffix="[$windows windows]"
+    [ "$windows" = 10 ] && suffix=""
+    rm -rf "$work/data" "$work/cache"
+    mkdir -p "$work/data" "$work/cache"
+    read -r _ shown _ planned _ cpu < <(XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" \
+        QT_QPA_PLATFORM=offscreen "$BENCH_BIN/bench_slideshow" ours "$work/photos" "$windows" "$SECONDS_RUN" "$INTERVAL")
+
+    pids=()
+    for i in $(seq 1 "$windows"); do
+        DISPLAY="$display" "$BENCH_BIN/bench_slideshow" peer "$SECONDS_RUN" \
+            feh --slideshow-delay "$INTERVAL" --geometry 320x240 --scale-down --no-menus "$work/photos" \
+            >"$work/feh$i.txt" 2>/dev/null &
+        pids+=($!)
+    done
+    wait "${pids[@]}"
+    feh_cpu=$(awk '{ s += $2 } END { printf "%.3f", s }' "$work"/feh*.txt)
+    # feh shows a picture at every interval; its count is the plan.
+    feh_shown=$((windows * (SECONDS_RUN / INTERVAL)))
+
+    awk -v s="$shown" -v p="$planned" -v x="$suffix" 'BEGIN { printf "bench slideshow-throughput%s: %.0f%% of planned pictures (goal >= 95%%)\n", x, 100 * s / p }'
+    awk -v a="$cpu" -v s="$shown" -v b="$feh_cpu" -v f="$feh_shown" -v x="$suffix" \
+        'BEGIN { printf "bench cpu-per-picture-vs-feh%s: %.2fx (goal <= 0.5x)\n", x, (a / (s > 0 ? s : 1)) / (b / f) }'
+    awk -v w="$windows" -v s="$shown" -v p="$planned" -v a="$cpu" -v b="$feh_cpu" -v f="$feh_shown" -v t="$SECONDS_RUN" \
+        'BEGIN { printf "  %d windows for %d s: %d of %d pictures shown, %.2f CPU s (%.1f ms a picture); feh %.2f CPU s for %d (%.1f ms a picture)\n", w, t, s, p, a, 1000 * a / (s > 0 ? s : 1), b, f, 1000 * b / f }'
+done

@@ -1,0 +1,125 @@
+// Picture windows playing one folder at a fixed interval, counted as a user would see them.
+//   bench_slideshow ours FOLDER WINDOWS SECONDS INTERVAL
+//       runs the picture program's start-up over a list.ini of WINDOWS windows (in the data folder
+//       that XDG_DATA_HOME names) and prints "shown N planned M cpu S"
+//   bench_slideshow peer SECONDS COMMAND...
+//       runs COMMAND for SECONDS and prints the CPU seconds it used, "cpu S"
+#include "Forms.h"
+#include "MainForm.h"
+#include "ProcessValues.h"
+#include "Program.h"
+#include "Pult.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+double CpuSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(path.left(path.lastIndexOf('/')));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        std::exit(1);
+    }
+}
+
+int Ours(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // The offscreen platform says at every fade step that it has no opacity.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type != QtWarningMsg || !text.startsWith(QLatin1String("This plugin does not support")))
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+    });
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    const int windows = std::atoi(argv[3]);
+    const int seconds = std::atoi(argv[4]);
+    const int interval = std::atoi(argv[5]);
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME") + "/Korvest/Glimmora/";
+    QByteArray ini;
+    for (int i = 1; i <= windows; ++i) {
+        ini += QStringLiteral(
+                   "[%1]\r\nInterval=%2\r\nImageWidth=320\r\nImageHeight=240\r\nLeft=%3\r\nTop=%4\r\n")
+                   .arg(i)
+                   .arg(interval)
+                   .arg((i - 1) % 5 * 340)
+                   .arg((i - 1) / 5 * 300)
+                   .toUtf8();
+        WriteFile(data + QStringLiteral("Lists/%1.lst").arg(i), folder.toUtf8() + "\r\n");
+    }
+    WriteFile(data + "list.ini", ini);
+    WriteFile(data + "conf.ini", "[Basic]\r\nFadeValue=100\r\n");
+
+    TMainForm mainForm;
+    MainForm = &mainForm;
+    TPultForm pultForm;
+    PultForm = &pultForm;
+    Form1 = StartPictureWindows();
+    if (WindowList.size() != windows) {
+        std::fprintf(stderr, "%lld windows came up, not %d\n", qlonglong(WindowList.size()), windows);
+        return 1;
+    }
+    // Each window's first picture comes with the start; the slideshow's pictures are counted after it.
+    QList<QString> last(windows);
+    int shown = -windows;
+    QTimer poll;
+    poll.callOnTimeout([&] {
+        for (int i = 0; i < windows; ++i)
+            if (WindowList.at(i)->ImageURL != last.at(i)) {
+                last[i] = WindowList.at(i)->ImageURL;
+                ++shown;
+            }
+    });
+    poll.start(20);
+    // Half an interval more, so the last planned step has time to show.
+    QTimer::singleShot(seconds * 1000 + interval * 500, &app, [] { QCoreApplication::exit(0); });
+    QApplication::exec();
+    const int planned = windows * (seconds / interval);
+    std::printf("shown %d planned %d cpu %.3f\n", shown, planned, CpuSeconds(RUSAGE_SELF));
+    std::fflush(stdout);
+    std::_Exit(0); // as the program ends: loaders still running go with the process
+}
+
+int Peer(char** argv) {
+    const int seconds = std::atoi(argv[2]);
+    const pid_t child = fork();
+    if (child == 0) {
+        execvp(argv[3], argv + 3);
+        std::_Exit(127);
+    }
+    sleep(unsigned(seconds));
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::printf("cpu %.3f\n", CpuSeconds(RUSAGE_CHILDREN));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 6 && qstrcmp(argv[1], "ours") == 0)
+        return Ours(argc, argv);
+    if (argc >= 4 && qstrcmp(argv[1], "peer") == 0)
+        return Peer(argv);
+    std::fprintf(stderr,
+                 "usage: bench_slideshow ours FOLDER WINDOWS SECONDS INTERVAL | peer SECONDS COMMAND...\n");
+    return 2;
+}

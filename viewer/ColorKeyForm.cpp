@@ -1,0 +1,44 @@
+#include "ColorKeyForm.h"
+
+#include <QTimer>
+
+TColorKeyForm::TColorKeyForm(QWidget* owner, Qt::WindowFlags flags, TColor key)
+    : QWidget(owner, flags), FMask(ColorToQColor(key).rgb()) {
+    // Whatever the controls leave in the form's colour is cut out of the window.
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, ColorToQColor(key));
+    setPalette(palette);
+}
+
+void TColorKeyForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    UpdateMask();
+}
+
+void TColorKeyForm::RefreshShape() {
+    QRect bounds;
+    for (QObject* child : children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && !widget->isWindow() && widget->isVisibleTo(this))
+            bounds = bounds.united(widget->geometry());
+    }
+    if (!bounds.isEmpty())
+        resize(bounds.right() + 1, bounds.bottom() + 1);
+    // Several changes in one event cost one rebuild.
+    if (!FMaskPending) {
+        FMaskPending = true;
+        QTimer::singleShot(0, this, [this] { UpdateMask(); });
+    }
+}
+
+void TColorKeyForm::UpdateMask() {
+    FMaskPending = false;
+    if (size().isEmpty())
+        return;
+    QRegion region = FMask.Build(*this);
+    if (region.isEmpty())
+        region = QRegion(0, 0, 1, 1); // nothing to show; an empty mask would show everything
+    if (region != mask())
+        setMask(region);
+}
