@@ -17,5 +17,15 @@ public:
 
     // The stored ordinal as read; a value outside the enumeration keeps the panel hidden.
     int ShowMode = smSizeAllows;
-    QPointer<TForm1> SourceForm;
+
+    TForm1* SourceForm() const;
+    // The window the panel plays; setting it also places the panel over that window.
+    void SetSourceForm(TForm1* Value);
+    // Shows or hides the panel by its show mode, only while the pointer is over it or its window.
+    void ShowByMode();
+    // Places the panel over its source window.
+    void RefreshPosition();
+
+private:
+    QPointer<TForm1> FSourceForm;
 };

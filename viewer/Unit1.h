@@ -95,6 +95,11 @@ public:
     // frame), lays the window out around its picture area and moves it to the stored place.
     void ApplySettings(const TWindowSettings& s);
 
+    // ---- window set ----
+    // Makes, stores and shows a new window playing Item, 20 px right of and below this one; none
+    // for an empty item.
+    TForm1* NewWindowFromItem(const QString& Item);
+
     // ---- slideshow ----
     void WebTimerTimer();
     void StartLoader(const QString& Item);
