@@ -82,7 +82,7 @@ QString WriteTarget(const QString& path) {
 
 } // namespace
 
-QByteArray ReadFileBytes(const QString& path) {
+int OpenRegularFile(const QString& path, qint64* size) {
     if (path.isEmpty())
         RaiseRead(path, ENOENT);
     // Without blocking: opening a named pipe would wait for a writer for ever. What is opened is
@@ -101,8 +101,16 @@ QByteArray ReadFileBytes(const QString& path) {
         RaiseRead(path, S_ISDIR(st.st_mode) ? Reason(EISDIR) : QStringLiteral("not a regular file"));
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK); // a file reads as files always read
+    if (size)
+        *size = qint64(st.st_size);
+    return fd;
+}
+
+QByteArray ReadFileBytes(const QString& path) {
+    qint64 size = 0;
+    const int fd = OpenRegularFile(path, &size);
     QByteArray bytes;
-    bytes.reserve(qsizetype(st.st_size) + 1);
+    bytes.reserve(qsizetype(size) + 1);
     char chunk[65536];
     for (;;) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);

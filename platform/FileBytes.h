@@ -10,6 +10,10 @@
 // The file's bytes.
 QByteArray ReadFileBytes(const QString& path);
 
+// A descriptor open for reading on the file, which must be a regular file: a pipe, device or
+// folder in its place raises at once instead of blocking. The file's size goes to size when given.
+int OpenRegularFile(const QString& path, qint64* size = nullptr);
+
 // Replaces the file with the bytes, or creates it: the bytes go to a new file in the same folder,
 // which is flushed to disk and then renamed over the old one, so the old file stays intact until the
 // new one is complete. An existing file keeps its permissions; a symbolic link keeps pointing at the

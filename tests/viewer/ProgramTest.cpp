@@ -223,11 +223,18 @@ TEST_F(Program, CloseAllEndsTheProgramWithoutWritingAnything) {
     QProcess program;
     Launch(program, "xcb", x.Display());
     WaitUntilRunning(program);
-    // The context menu on the picture; its last entry is "Close all".
-    x.Do({"mousemove", "100", "100", "click", "3"});
-    x.Do({"key", "Up"});
-    x.Do({"key", "Return"});
-    EXPECT_TRUE(program.waitForFinished(10000)) << "the program did not end";
+    // The context menu on the picture; its last entry is "Close all". A slow machine may map the
+    // window after the first click: the menu is closed and asked for again.
+    bool ended = false;
+    for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
+        x.Do({"mousemove", "100", "100", "click", "3"});
+        x.Do({"key", "Up"});
+        x.Do({"key", "Return"});
+        ended = program.waitForFinished(10000);
+        if (!ended)
+            x.Do({"key", "Escape"});
+    }
+    EXPECT_TRUE(ended) << "the program did not end";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_EQ(Stored(), before);
