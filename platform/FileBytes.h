@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <chrono>
 
 // Whole-file reads and atomic whole-file writes. Failures raise EInOutError naming the path and the
 // system's reason.
@@ -14,3 +15,10 @@ QByteArray ReadFileBytes(const QString& path);
 // new one is complete. An existing file keeps its permissions; a symbolic link keeps pointing at the
 // file it names, which is the one replaced. The folder must exist.
 void WriteFileAtomically(const QString& path, const QByteArray& bytes);
+
+// Removes from the folder the temporary files that WriteFileAtomically leaves when its process dies
+// in the middle of a write: files of its naming ("<name>.tmp" and its suffix) that no writer holds
+// and that have not changed for minAge. A write going on in another process is never touched.
+// Returns how many were removed; a folder that cannot be read gives 0.
+int RemoveStaleTemporaryFiles(const QString& folder,
+                              std::chrono::milliseconds minAge = std::chrono::seconds(10));
