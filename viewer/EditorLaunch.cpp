@@ -7,6 +7,10 @@
 #include <QFileInfo>
 #include <QProcess>
 
+namespace {
+QString scriptEditorFolder;
+}
+
 std::optional<TProgramLaunch> ScriptEditorLaunch(const QString& item, const QString& programFolder) {
     if (pathparts::Extension(item) != QStringLiteral(".script"))
         return std::nullopt;
@@ -27,6 +31,11 @@ bool StartDetached(const TProgramLaunch& launch) {
 }
 
 void OpenScriptEditor(const QString& item) {
-    if (const auto launch = ScriptEditorLaunch(item, datafolders::ProgramFolder()))
+    const QString folder = scriptEditorFolder.isEmpty() ? datafolders::ProgramFolder() : scriptEditorFolder;
+    if (const auto launch = ScriptEditorLaunch(item, folder))
         StartDetached(*launch);
+}
+
+void SetScriptEditorFolder(const QString& folder) {
+    scriptEditorFolder = folder;
 }

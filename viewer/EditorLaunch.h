@@ -26,3 +26,6 @@ bool StartDetached(const TProgramLaunch& launch);
 
 // Starts the editor beside the running program on the item when it is a script. Reports nothing.
 void OpenScriptEditor(const QString& item);
+// The folder OpenScriptEditor looks for the editor in instead of the program's own; '' goes back to
+// that. Tests run the launch against a stand-in editor this way.
+void SetScriptEditorFolder(const QString& folder);

@@ -1,10 +1,12 @@
 #include "Program.h"
 
+#include "AboutForm.h"
 #include "DosDateTime.h"
 #include "Forms.h"
 #include "IniFile.h"
 #include "MainForm.h"
 #include "MessageSeam.h"
+#include "OptionsForm.h"
 #include "PlayList.h"
 #include "ProcessValues.h"
 #include "Pult.h"
@@ -124,6 +126,14 @@ int RunGlimmora(int argc, char** argv) {
     auto pultForm = std::make_unique<TPultForm>();
     PultForm = pultForm.get();
     Form1 = StartPictureWindows();
+    // The shared dialogs come after the windows, as the forms are created; until then the windows'
+    // dialog commands stay off, since the restore runs events a right click could reach them by.
+    auto optionsForm = std::make_unique<TOptionsForm>();
+    OptionsForm = optionsForm.get();
+    auto aboutForm = std::make_unique<TAboutForm>();
+    AboutForm = aboutForm.get();
+    for (TForm1* window : WindowList)
+        window->EnableDialogCommands();
 
     const int rc = MainForm->Closed() ? 0 : QApplication::exec();
     // Nothing is written at the end: the windows, and loaders still running, end with the process

@@ -128,7 +128,8 @@ void TForm1::CreateActions() {
     aCloseAll =
         NewAction(QStringLiteral("aCloseAll"), QStringLiteral("Close all"), &TForm1::aCloseAllExecute);
     aRemove = NewAction(QStringLiteral("aRemove"), QStringLiteral("Remove"));
-    aOpenLst = NewAction(QStringLiteral("aOpenLst"), QStringLiteral("Open list-file"));
+    aOpenLst =
+        NewAction(QStringLiteral("aOpenLst"), QStringLiteral("Open list-file"), &TForm1::aOpenLstExecute);
     aEditLabel = NewAction(QStringLiteral("aEditLabel"), QStringLiteral("Edit label"));
     aShowOne = NewAction(QStringLiteral("aShowOne"), QStringLiteral("Show one on/off"));
     aRealSize = NewAction(QStringLiteral("aRealSize"), QStringLiteral("Set real size on/off"),
@@ -143,14 +144,15 @@ void TForm1::CreateActions() {
                               &TForm1::aSetDirectoryExecute);
     aAddDirToList = NewAction(QStringLiteral("aAddDirToList"), QStringLiteral("Add folder to list"),
                               &TForm1::aAddDirToListExecute);
-    aAbout = NewAction(QStringLiteral("aAbout"), QStringLiteral("About..."));
+    aAbout = NewAction(QStringLiteral("aAbout"), QStringLiteral("About..."), &TForm1::aAboutExecute);
     aSetScript =
         NewAction(QStringLiteral("aSetScript"), QStringLiteral("Set script"), &TForm1::aSetScriptExecute);
     aAddScript =
         NewAction(QStringLiteral("aAddScript"), QStringLiteral("Add script"), &TForm1::aAddScriptExecute);
     aNewScript = NewAction(QStringLiteral("aNewScript"), QStringLiteral("New script"));
     aProperties = NewAction(QStringLiteral("aProperties"), QStringLiteral("Window properties..."));
-    aEditScript = NewAction(QStringLiteral("aEditScript"), QStringLiteral("Edit script..."));
+    aEditScript = NewAction(QStringLiteral("aEditScript"), QStringLiteral("Edit script..."),
+                            &TForm1::aEditScriptExecute);
     aPause = NewAction(QStringLiteral("aPause"), QStringLiteral("Pause slideshow"), &TForm1::aPauseExecute);
     aPlay = NewAction(QStringLiteral("aPlay"), QStringLiteral("Start slideshow"), &TForm1::aPlayExecute);
     aNext = NewAction(QStringLiteral("aNext"), QStringLiteral("Next item"), &TForm1::aNextExecute);
@@ -161,7 +163,8 @@ void TForm1::CreateActions() {
     aCopyImage = NewAction(QStringLiteral("aCopyImage"), QStringLiteral("Copy image"));
     aCopyImageWithFrame =
         NewAction(QStringLiteral("aCopyImageWithFrame"), QStringLiteral("Copy image with frame"));
-    aOptions = NewAction(QStringLiteral("aOptions"), QStringLiteral("Options..."));
+    aOptions = NewAction(QStringLiteral("aOptions"), QStringLiteral("Options..."), &TForm1::aOptionsExecute);
+    EnableDialogCommands();
 
     for (QAction* action : {aRealSize, aStayonTop, aRandomOrder})
         action->setCheckable(true);

@@ -156,6 +156,14 @@ public:
     void aAddDirToListExecute();
     void aAddScriptExecute();
 
+    // ---- launching and the shared dialogs ----
+    void aEditScriptExecute();
+    void aOpenLstExecute();
+    void aOptionsExecute();
+    void aAboutExecute();
+    // The dialog commands work once their dialogs are made.
+    void EnableDialogCommands();
+
     // The label's font drawn without smoothing, so the colour key leaves no fringe.
     static void DisableFontSmoothing(QLabel* label);
     // Every action of the window, in the order of the form's action list.

@@ -344,7 +344,7 @@ TEST_F(Startup, EveryActionOfTheFormIsThereUnderItsName) {
         {"aSetImage", "Set to image(s)", true},
         {"aCloseAll", "Close all", true},
         {"aRemove", "Remove", false},
-        {"aOpenLst", "Open list-file", false},
+        {"aOpenLst", "Open list-file", false}, // hidden, which leaves it disabled
         {"aEditLabel", "Edit label", false},
         {"aShowOne", "Show one on/off", false},
         {"aRealSize", "Set real size on/off", true},
@@ -354,12 +354,12 @@ TEST_F(Startup, EveryActionOfTheFormIsThereUnderItsName) {
         {"aNewFolder", "New window from folder", false},
         {"aSetDirectory", "Set folder", true},
         {"aAddDirToList", "Add folder to list", true},
-        {"aAbout", "About...", false},
+        {"aAbout", "About...", false}, // until the dialogs are made
         {"aSetScript", "Set script", true},
         {"aAddScript", "Add script", true},
         {"aNewScript", "New script", false},
         {"aProperties", "Window properties...", false},
-        {"aEditScript", "Edit script...", false},
+        {"aEditScript", "Edit script...", true},
         {"aPause", "Pause slideshow", true},
         {"aPlay", "Start slideshow", true},
         {"aNext", "Next item", true},

@@ -1,0 +1,36 @@
+#include "AboutForm.h"
+#include "EditorLaunch.h"
+#include "IniFile.h"
+#include "ModalFormSeam.h"
+#include "OptionsForm.h"
+#include "ProcessValues.h"
+#include "Unit1.h"
+
+// Starting the editors and showing the dialogs every window shares. Nothing here reports a
+// failure: a program that does not start just does not appear.
+
+void TForm1::aEditScriptExecute() {
+    OpenScriptEditor(GetCurPlayItem());
+}
+
+void TForm1::aOpenLstExecute() {
+    const QString editor = ConfIni->ReadString(QStringLiteral("Basic"), QStringLiteral("ListEditor"),
+                                               QStringLiteral("xdg-open"));
+    if (const auto launch = ListEditorLaunch(editor, PlayListFile()))
+        StartDetached(*launch);
+}
+
+void TForm1::aOptionsExecute() {
+    if (OptionsForm)
+        ExecuteModalForm(*OptionsForm);
+}
+
+void TForm1::aAboutExecute() {
+    if (AboutForm)
+        ExecuteModalForm(*AboutForm);
+}
+
+void TForm1::EnableDialogCommands() {
+    aOptions->setEnabled(OptionsForm != nullptr);
+    aAbout->setEnabled(AboutForm != nullptr);
+}
