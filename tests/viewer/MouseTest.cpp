@@ -30,7 +30,7 @@ TEST_P(WindowMove, FollowsThePointerPastThreePixelsAndCatchesTopsWithinTen) {
 
     const QPoint press(20, 20);
     QTest::mousePress(w->Image1, c.Button, {}, press);
-    QTest::mouseMove(w->Image1, press + c.Delta);
+    MouseMove(w->Image1, press + c.Delta, c.Button);
     EXPECT_EQ(w->pos(), c.Expected);
     EXPECT_EQ(Stored(w, "Top"), 100) << "nothing is written while moving";
     QTest::mouseRelease(w->Image1, c.Button, {}, w->Image1->mapFromGlobal(QCursor::pos()));
@@ -115,7 +115,7 @@ protected:
         const QPoint at(w->Shape1->width() - 3, w->Shape1->height() - 3);
         QTest::mousePress(w->Shape1, Qt::LeftButton, {}, at);
         ASSERT_TRUE(w->ResizeStart);
-        QTest::mouseMove(w->Shape1, at + by);
+        MouseMove(w->Shape1, at + by, Qt::LeftButton);
     }
     void Release(TForm1* w) {
         QTest::mouseRelease(w->Shape1, Qt::LeftButton, {},

@@ -2,6 +2,8 @@
 
 #include "ViewerFixture.h"
 
+#include <QMouseEvent>
+
 namespace viewertest {
 
 // Picture windows restored from list.ini sections "1", "2", ...: each at its own place, each
@@ -30,6 +32,12 @@ protected:
         Start();
         for (TForm1* window : WindowList)
             WaitForLoad(window);
+    }
+    // A pointer move over the control with these buttons held, as the window system reports it.
+    static void MouseMove(QWidget* control, QPoint pos, Qt::MouseButtons held) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(pos), QPointF(control->mapToGlobal(pos)), Qt::NoButton,
+                         held, Qt::NoModifier);
+        QCoreApplication::sendEvent(control, &move);
     }
     static int Stored(TForm1* window, const char* key) {
         return ListIni->ReadInteger(window->ID, QString::fromLatin1(key), -1);
