@@ -30,6 +30,7 @@ TForm1::TForm1(const QString& listsFolder, QWidget* owner)
     CreateFader();
     CreateActions();
     CreateMenus();
+    CreateMouseRouting();
     FormCreate();
 }
 
@@ -80,7 +81,7 @@ void TForm1::CreateComponents() {
 
     WebTimer = new TTimer(this, QStringLiteral("WebTimer"), 30000, true);
     connect(WebTimer, &TTimer::Timer, this, [this] { Guarded([this] { WebTimerTimer(); }); });
-    EnumTimer = new TTimer(this, QStringLiteral("EnumTimer"), 5000, false);
+    EnumTimer = ShowOneTimer(); // one for the process, as Form1 may be removed
 
     OpenDialog = new TOpenDialog(this, QStringLiteral("OpenDialog"));
     OpenDialog->Filter = QStringLiteral("Supported images|*.jpg;*.bmp|Ondrila scipt|*.script");
@@ -130,8 +131,10 @@ void TForm1::CreateActions() {
     aRemove = NewAction(QStringLiteral("aRemove"), QStringLiteral("Remove"));
     aOpenLst =
         NewAction(QStringLiteral("aOpenLst"), QStringLiteral("Open list-file"), &TForm1::aOpenLstExecute);
-    aEditLabel = NewAction(QStringLiteral("aEditLabel"), QStringLiteral("Edit label"));
-    aShowOne = NewAction(QStringLiteral("aShowOne"), QStringLiteral("Show one on/off"));
+    aEditLabel =
+        NewAction(QStringLiteral("aEditLabel"), QStringLiteral("Edit label"), &TForm1::aEditLabelExecute);
+    aShowOne =
+        NewAction(QStringLiteral("aShowOne"), QStringLiteral("Show one on/off"), &TForm1::aShowOneExecute);
     aRealSize = NewAction(QStringLiteral("aRealSize"), QStringLiteral("Set real size on/off"),
                           &TForm1::aRealSizeExecute);
     aStayonTop = NewAction(QStringLiteral("aStayonTop"), QStringLiteral("Stay on top on/off"));
@@ -158,11 +161,15 @@ void TForm1::CreateActions() {
     aNext = NewAction(QStringLiteral("aNext"), QStringLiteral("Next item"), &TForm1::aNextExecute);
     aPrevious =
         NewAction(QStringLiteral("aPrevious"), QStringLiteral("Previous image"), &TForm1::aPreviousExecute);
-    aCopyImageURL = NewAction(QStringLiteral("aCopyImageURL"), QStringLiteral("Copy image URL"));
-    aCopyPageURL = NewAction(QStringLiteral("aCopyPageURL"), QStringLiteral("Copy page URL"));
-    aCopyImage = NewAction(QStringLiteral("aCopyImage"), QStringLiteral("Copy image"));
+    aCopyImageURL = NewAction(QStringLiteral("aCopyImageURL"), QStringLiteral("Copy image URL"),
+                              &TForm1::aCopyImageURLExecute);
+    aCopyPageURL = NewAction(QStringLiteral("aCopyPageURL"), QStringLiteral("Copy page URL"),
+                             &TForm1::aCopyPageURLExecute);
+    aCopyImage =
+        NewAction(QStringLiteral("aCopyImage"), QStringLiteral("Copy image"), &TForm1::aCopyImageExecute);
     aCopyImageWithFrame =
-        NewAction(QStringLiteral("aCopyImageWithFrame"), QStringLiteral("Copy image with frame"));
+        NewAction(QStringLiteral("aCopyImageWithFrame"), QStringLiteral("Copy image with frame"),
+                  &TForm1::aCopyImageWithFrameExecute);
     aOptions = NewAction(QStringLiteral("aOptions"), QStringLiteral("Options..."), &TForm1::aOptionsExecute);
     EnableDialogCommands();
 

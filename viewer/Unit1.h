@@ -164,6 +164,39 @@ public:
     // The dialog commands work once their dialogs are made.
     void EnableDialogCommands();
 
+    // ---- mouse, drops, clipboard and hidden commands ----
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void lMoveMouseDown(Qt::MouseButton Button, QPoint pos);
+    void lMoveMouseMove(Qt::MouseButtons Shift, QPoint pos, QPoint screenPos);
+    void lMoveMouseUp(Qt::MouseButton Button, QPoint pos);
+    void lMoveDblClick();
+    void Image1MouseEnter();
+    void Image1MouseLeave();
+    void Image1DragOver();
+    void Shape1MouseDown(QObject* Sender, QPoint pos);
+    void Shape1MouseMove(QObject* Sender, QPoint pos);
+    void Shape1MouseUp();
+    void Shape1MouseEnter();
+    void Shape1MouseLeave();
+    void Label1MouseEnter(TLabel* Sender);
+    void Label1MouseLeave(TLabel* Sender);
+    void FormMouseEnter() {}
+    void FormMouseLeave();
+    // The files of a drop, handled after the drop event has returned.
+    void WMDropFiles(const QStringList& paths);
+    void Replace1Click(int Tag) { FDropTag = Tag; }
+    void aCopyImageURLExecute();
+    void aCopyPageURLExecute();
+    void aCopyImageExecute();
+    void aCopyImageWithFrameExecute();
+    void aShowOneExecute();
+    // One tick of show-one mode over WindowList; its timer is the process's, not a window's.
+    static void EnumTimerTimer();
+    static TTimer* ShowOneTimer();
+    void aEditLabelExecute();
+    void Edit1KeyDown(int Key);
+    void Edit1Exit();
+
     // The label's font drawn without smoothing, so the colour key leaves no fringe.
     static void DisableFontSmoothing(QLabel* label);
     // Every action of the window, in the order of the form's action list.
@@ -184,6 +217,18 @@ private:
 
     // Runs a handler; a failure is shown in the application's error box.
     void Guarded(const std::function<void()>& handler);
+
+    // mouse, drops, clipboard and hidden commands
+    void CreateMouseRouting();
+    void SetHoverOpacity(bool enter);
+    bool IsBotRightCorner(const QObject* sender) const;
+    // The frame around Shape1's new rectangle after a grip step; a failure shows once per drag.
+    void RelayoutFrameAfterResize();
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    int FDropTag = 0;
+    bool FResizeErrorShown = false;
 
     int FAlphaBlendValue = 255;
     QPointer<TImageLoader> FCurLoader;

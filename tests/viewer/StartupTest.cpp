@@ -364,10 +364,10 @@ TEST_F(Startup, EveryActionOfTheFormIsThereUnderItsName) {
         {"aPlay", "Start slideshow", true},
         {"aNext", "Next item", true},
         {"aPrevious", "Previous image", true},
-        {"aCopyImageURL", "Copy image URL", false},
-        {"aCopyPageURL", "Copy page URL", false},
-        {"aCopyImage", "Copy image", false},
-        {"aCopyImageWithFrame", "Copy image with frame", false},
+        {"aCopyImageURL", "Copy image URL", true},
+        {"aCopyPageURL", "Copy page URL", true},
+        {"aCopyImage", "Copy image", true},
+        {"aCopyImageWithFrame", "Copy image with frame", true},
         {"aOptions", "Options...", false},
     };
     for (const auto& a : actions) {
@@ -379,10 +379,11 @@ TEST_F(Startup, EveryActionOfTheFormIsThereUnderItsName) {
     }
     for (const char* hidden : {"aOpenLst", "aEditLabel", "aShowOne"})
         EXPECT_FALSE(w->findChild<QAction*>(hidden)->isVisible()) << hidden;
-    for (const char* component :
-         {"Shape1", "Image1", "Label1", "Label3", "lLoading", "Edit1", "PopupMenu1", "ActionManager1",
-          "pmDrop", "WebTimer", "EnumTimer", "OpenDialog", "OpenDirDialog"})
+    for (const char* component : {"Shape1", "Image1", "Label1", "Label3", "lLoading", "Edit1", "PopupMenu1",
+                                  "ActionManager1", "pmDrop", "WebTimer", "OpenDialog", "OpenDirDialog"})
         EXPECT_TRUE(w->findChild<QObject*>(component)) << component;
+    // Show-one mode's timer is the process's: the first window may be removed while it runs.
+    EXPECT_EQ(w->EnumTimer, TForm1::ShowOneTimer());
     EXPECT_FALSE(w->EnumTimer->Enabled());
     EXPECT_EQ(w->EnumTimer->Interval(), 5000);
     EXPECT_FALSE(w->Edit1->isVisible());

@@ -1,0 +1,185 @@
+#include "PickerSeams.h"
+#include "PlayList.h"
+#include "WindowsFixture.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+
+namespace {
+
+using viewertest::PictureWindows;
+using viewertest::WaitFor;
+
+// Drops sent to a window, the menu answered with the item of that caption ("" closes it).
+class FileDrop : public PictureWindows {
+protected:
+    void SetUp() override {
+        PictureWindows::SetUp();
+        previous = SetPopupMenuHandler([this](const TPopupMenuRequest& request) {
+            menus << request.Items;
+            draggingDuringMenu = w && w->Dragging && PultForm->SourceForm() == nullptr;
+            return int(request.Items.indexOf(choice));
+        });
+    }
+    void TearDown() override {
+        SetPopupMenuHandler(previous);
+        PictureWindows::TearDown();
+    }
+    // Sends the drop and runs what it queued; returns the action the window took.
+    Qt::DropAction Drop(const QStringList& paths, Qt::KeyboardModifiers keys = Qt::NoModifier,
+                        const QList<QUrl>& extra = {}) {
+        const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+        const qsizetype before = menus.size();
+        QMimeData data;
+        QList<QUrl> urls = extra;
+        for (const QString& path : paths)
+            urls << QUrl::fromLocalFile(path);
+        data.setUrls(urls);
+        // As a drag arrives: it enters, moves, then drops.
+        QDragEnterEvent enter(QPoint(20, 20), offered, &data, Qt::LeftButton, keys);
+        QCoreApplication::sendEvent(w, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(20, 20), offered, &data, Qt::LeftButton, keys);
+        QCoreApplication::sendEvent(w, &drop);
+        EXPECT_TRUE(drop.isAccepted());
+        EXPECT_EQ(menus.size(), before) << "the menu waits until the drop has returned";
+        EXPECT_TRUE(WaitFor([&] { return menus.size() > before; }));
+        QCoreApplication::processEvents();
+        return drop.dropAction();
+    }
+    QStringList Stored(TForm1* window) { return LoadPlayList(window->PlayListFile()); }
+
+    TForm1* w = nullptr;
+    QString choice;
+    QList<QStringList> menus;
+    bool draggingDuringMenu = false;
+
+private:
+    TPopupMenuHandler previous;
+};
+
+struct TDropCase {
+    const char* Name;
+    const char* Choice;
+    QStringList Dropped;  // names in the pictures folder; "dir/" is a folder
+    QStringList Playlist; // of the dropping window after the drop; "1.bmp" is the one it had
+    bool Loads;
+};
+
+class DropMenuChoices : public FileDrop, public ::testing::WithParamInterface<TDropCase> {};
+
+TEST_P(DropMenuChoices, TheMenuChoiceDecidesWhereAcceptedPathsGo) {
+    const TDropCase& c = GetParam();
+    StartWindows({{100, 100}});
+    w = WindowList.first();
+    QDir(Pictures()).mkpath("dir");
+    const auto full = [this](const QString& name) {
+        if (name.endsWith(".bmp") && !name.startsWith("1"))
+            Picture(name, 60, 40);
+        return name == "dir/" ? Pictures() + "/dir" : Pictures() + "/" + name;
+    };
+    QStringList dropped;
+    for (const QString& name : c.Dropped)
+        dropped << full(name);
+    QStringList expected;
+    for (const QString& name : c.Playlist)
+        expected << full(name);
+
+    choice = c.Choice;
+    EXPECT_EQ(Drop(dropped), Qt::CopyAction);
+    EXPECT_EQ(menus.last(), (QStringList{"Replace", "Add to list", "New", "", "Cancel"}));
+    EXPECT_TRUE(draggingDuringMenu);
+    EXPECT_EQ(w->PlayList, expected);
+    EXPECT_EQ(Stored(w), expected);
+    EXPECT_EQ(w->CurLoader() != nullptr, c.Loads);
+    WaitForLoad(w);
+    if (c.Loads) {
+        EXPECT_EQ(w->ImageURL, expected.first());
+    }
+    EXPECT_FALSE(w->Dragging);
+    EXPECT_EQ(PultForm->SourceForm(), w);
+    EXPECT_EQ(WindowList.size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DropMenuChoices,
+    ::testing::Values(TDropCase{"AddToListFiltersByExtension",
+                                "Add to list",
+                                {"A.JPG", "b.jpeg", "c.png", "dir/", "e.bmp", "f.script"},
+                                {"1.bmp", "A.JPG", "dir/", "e.bmp", "f.script"},
+                                false},
+                      TDropCase{"ReplaceWritesAllAndLoadsTheFirst",
+                                "Replace",
+                                {"p.bmp", "q.png", "q.bmp", "r.bmp"},
+                                {"p.bmp", "q.bmp", "r.bmp"},
+                                true},
+                      TDropCase{"CancelChangesNothing", "Cancel", {"p.bmp", "q.bmp"}, {"1.bmp"}, false},
+                      TDropCase{"NoChoiceChangesNothing", "", {"p.bmp", "q.bmp"}, {"1.bmp"}, false},
+                      TDropCase{
+                          "NoAcceptedPathChangesNothing", "Replace", {"c.png", "d.gif"}, {"1.bmp"}, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(FileDrop, AMoveOfferedIsTakenAsACopyAndOtherHostsAreLeftOut) {
+    StartWindows({{100, 100}});
+    w = WindowList.first();
+    choice = "Add to list";
+    // Shift proposes a move.
+    EXPECT_EQ(Drop({Pictures() + "/m.bmp"}, Qt::ShiftModifier, {QUrl("file://otherhost/x.bmp")}),
+              Qt::CopyAction);
+    EXPECT_EQ(w->PlayList, (QStringList{Picture("1.bmp"), Pictures() + "/m.bmp"}));
+
+    // A source that only moves is refused: it would delete the files.
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(Pictures() + "/n.bmp")});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    QDropEvent drop(QPointF(20, 20), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &drop);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(menus.size(), 1);
+}
+
+TEST_F(FileDrop, ALongPathIsKeptWhole) {
+    StartWindows({{100, 100}});
+    w = WindowList.first();
+    QString path = Pictures();
+    while (path.size() < 300)
+        path += "/" + QString(60, 'd');
+    ASSERT_TRUE(QDir().mkpath(path));
+    choice = "Add to list";
+    Drop({path});
+    ASSERT_EQ(w->PlayList.size(), 2);
+    EXPECT_EQ(w->PlayList.last(), path);
+    EXPECT_EQ(Stored(w).last(), path);
+}
+
+TEST_F(FileDrop, AFailingWriteShowsTheErrorSkipsTheRestAndEndsTheDrop) {
+    StartWindows({{100, 100}});
+    w = WindowList.first();
+    // A folder where the playlist file goes: no write can succeed.
+    QFile::remove(w->PlayListFile());
+    ASSERT_TRUE(QDir().mkpath(w->PlayListFile()));
+    choice = "Add to list";
+    Drop({Pictures() + "/a.bmp", Pictures() + "/b.bmp"});
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(w->PlayList, (QStringList{Picture("1.bmp"), Pictures() + "/a.bmp"}));
+    EXPECT_FALSE(w->Dragging);
+    EXPECT_EQ(PultForm->SourceForm(), w);
+}
+
+TEST_F(FileDrop, TheWindowDroppedOnMayGoWhileTheMenuIsOpen) {
+    StartWindows({{100, 100}, {400, 100}});
+    w = WindowList.first();
+    SetPopupMenuHandler([this](const TPopupMenuRequest&) {
+        menus << QStringList();
+        delete w;
+        w = nullptr;
+        return 0;
+    });
+    Drop({Pictures() + "/a.bmp"});
+    EXPECT_EQ(WindowList.size(), 1);
+    EXPECT_EQ(WindowList.first()->PlayList, QStringList{Picture("2.bmp")});
+}
+
+} // namespace

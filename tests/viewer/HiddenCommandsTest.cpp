@@ -1,0 +1,90 @@
+#include "WindowsFixture.h"
+
+#include <QFocusEvent>
+#include <QTest>
+
+namespace {
+
+using viewertest::PictureWindows;
+
+QList<bool> Visible() {
+    QList<bool> visible;
+    for (TForm1* window : WindowList)
+        visible << window->isVisible();
+    return visible;
+}
+
+TEST_F(PictureWindows, ShowOneShowsTheWindowsInTurnAndOffShowsAllOpaque) {
+    StartWindows({{100, 100}, {300, 100}, {500, 100}}, "MaxBlendValue=120\r\n");
+    TForm1* second = WindowList.at(1);
+    second->aShowOne->trigger();
+    EXPECT_TRUE(TForm1::ShowOneTimer()->Enabled());
+    EXPECT_EQ(Visible(), (QList<bool>{true, false, false}));
+    TForm1::EnumTimerTimer();
+    EXPECT_EQ(Visible(), (QList<bool>{false, true, false}));
+    EXPECT_EQ(second->AlphaBlendValue(), 255);
+    TForm1::EnumTimerTimer();
+    TForm1::EnumTimerTimer();
+    EXPECT_EQ(Visible(), (QList<bool>{true, false, false})) << "wraps from the last to the first";
+    EXPECT_TRUE(TForm1::ShowOneTimer()->Enabled());
+
+    // The first window goes: the mode goes on without it.
+    delete WindowList.first();
+    Form1 = nullptr;
+    TForm1::EnumTimerTimer();
+    EXPECT_EQ(Visible(), (QList<bool>{true, false})) << "with none visible the first comes next";
+
+    second->aShowOne->trigger();
+    EXPECT_FALSE(TForm1::ShowOneTimer()->Enabled());
+    EXPECT_EQ(Visible(), (QList<bool>{true, true}));
+    for (TForm1* window : WindowList)
+        EXPECT_EQ(window->AlphaBlendValue(), 255);
+}
+
+class CaptionEditor : public PictureWindows {
+protected:
+    void Edit(const QString& text) {
+        w->aEditLabel->trigger();
+        ASSERT_TRUE(w->Edit1->isVisibleTo(w));
+        ASSERT_FALSE(w->Label1->isVisibleTo(w));
+        EXPECT_EQ(w->Edit1->y(), w->Label1->y());
+        EXPECT_EQ(w->Edit1->text(), w->Label1->text());
+        w->Edit1->setText(text);
+    }
+    void ExpectClosed() {
+        EXPECT_FALSE(w->Edit1->isVisibleTo(w));
+        EXPECT_TRUE(w->Label1->isVisibleTo(w));
+    }
+    QString StoredCaption() { return ListIni->ReadString(w->ID, "Caption", "<none>"); }
+    TForm1* w = nullptr;
+};
+
+TEST_F(CaptionEditor, EnterStoresTheTextEscapeAndFocusLossDoNot) {
+    StartWindows({{100, 100}});
+    w = WindowList.first();
+    const QString shadow = w->Label3->text();
+
+    Edit("dropped");
+    QTest::keyClick(w->Edit1, Qt::Key_Escape);
+    ExpectClosed();
+    Edit("lost");
+    QFocusEvent focusOut(QEvent::FocusOut);
+    QCoreApplication::sendEvent(w->Edit1, &focusOut);
+    ExpectClosed();
+    EXPECT_EQ(StoredCaption(), "<none>");
+    EXPECT_EQ(w->Label1->text(), shadow);
+
+    Edit("kept");
+    QTest::keyClick(w->Edit1, Qt::Key_Return);
+    ExpectClosed();
+    EXPECT_EQ(StoredCaption(), "kept");
+    EXPECT_EQ(w->Label1->text(), "kept");
+
+    Edit("");
+    QTest::keyClick(w->Edit1, Qt::Key_Enter);
+    EXPECT_EQ(StoredCaption(), "");
+    EXPECT_EQ(w->Label1->text(), "");
+    EXPECT_EQ(w->Label3->text(), shadow) << "the shadow keeps its text";
+}
+
+} // namespace

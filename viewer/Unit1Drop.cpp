@@ -1,0 +1,95 @@
+#include "DroppedPaths.h"
+#include "ExceptionBox.h"
+#include "Forms.h"
+#include "PickerSeams.h"
+#include "Pult.h"
+#include "Unit1.h"
+
+#include <QCursor>
+#include <QDropEvent>
+#include <QMimeData>
+
+namespace {
+
+// Local files and folders only, and always as a copy: a file manager deletes what it moved.
+bool TakeAsCopy(QDropEvent* event) {
+    if (!(event->possibleActions() & Qt::CopyAction) || !event->mimeData() ||
+        LocalDropPaths(*event->mimeData()).isEmpty()) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
+} // namespace
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    TakeAsCopy(event);
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+    TakeAsCopy(event);
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    if (!TakeAsCopy(event))
+        return;
+    const QStringList paths = LocalDropPaths(*event->mimeData());
+    Dragging = true;
+    if (PultForm)
+        PultForm->SetSourceForm(nullptr);
+    // The menu opens once the drop has returned to the source, not in a loop nested in it.
+    QMetaObject::invokeMethod(
+        this, [this, paths] { WMDropFiles(paths); }, Qt::QueuedConnection);
+}
+
+void TForm1::WMDropFiles(const QStringList& paths) {
+    const QPointer<TForm1> self(this);
+    Dragging = true;
+    if (PultForm)
+        PultForm->SetSourceForm(nullptr);
+
+    FDropTag = dmNone;
+    TPopupMenuRequest request;
+    const QList<QAction*> items = pmDrop->actions();
+    for (const QAction* item : items)
+        request.Items << (item->isSeparator() ? QString() : item->text());
+    request.At = QCursor::pos();
+    request.Owner = this;
+    const int chosen = ExecutePopupMenu(request);
+    if (!self)
+        return;
+    if (chosen >= 0 && chosen < items.size())
+        Replace1Click(items.at(chosen)->data().toInt());
+
+    TForm1* target = this;
+    try {
+        for (const TDropStep& step : DropSteps(static_cast<TDropMode>(FDropTag), paths)) {
+            switch (step.Action) {
+            case TDropAction::SetSource:
+                target->SetSource(step.Path);
+                FDropTag = dmAddToList;
+                break;
+            case TDropAction::NewWindow:
+                target = NewWindowFromItem(step.Path);
+                FDropTag = dmAddToList;
+                break;
+            case TDropAction::AddToList:
+                target->AddToPlayList({step.Path});
+                break;
+            }
+            if (!target)
+                break; // no window was made: the rest has nowhere to go
+        }
+    } catch (const std::exception& error) {
+        // The remaining paths are skipped; the end of the drop still runs below.
+        ShowException(error, this);
+    }
+    if (!self)
+        return;
+    Dragging = false;
+    if (PultForm)
+        PultForm->SetSourceForm(this);
+}
