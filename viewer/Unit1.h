@@ -191,6 +191,9 @@ private:
 
     void ApplyCaptionFont(const TFont& font);
     void SetImageAndScriptSource(int filterIndex, const QString& initialDir);
+    // The files the set commands offer: pictures (their folder remembered) or scripts; none when cancelled.
+    QStringList ChooseImages();
+    QStringList ChooseScripts();
 
     // Runs a handler; a failure is shown in the application's error box.
     void Guarded(const std::function<void()>& handler);

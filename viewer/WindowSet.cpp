@@ -3,7 +3,6 @@
 #include "ImageLoader.h"
 #include "IniFile.h"
 #include "MessageSeam.h"
-#include "PathParts.h"
 #include "ProcessValues.h"
 #include "Pult.h"
 #include "StayOnTop.h"
@@ -86,14 +85,7 @@ void TForm1::NewWindowFromItems(const QStringList& items) {
 }
 
 void TForm1::aNewPicExecute() {
-    OpenDialog->FilterIndex = 1;
-    OpenDialog->InitialDir =
-        ConfIni->ReadString(QStringLiteral("InitFolders"), QStringLiteral("Images"), QString());
-    if (!OpenDialog->Execute())
-        return;
-    ConfIni->WriteString(QStringLiteral("InitFolders"), QStringLiteral("Images"),
-                         pathparts::FolderPart(OpenDialog->Files.first()));
-    NewWindowFromItems(OpenDialog->Files);
+    NewWindowFromItems(ChooseImages());
 }
 
 void TForm1::aNewFolderExecute() {
@@ -102,10 +94,7 @@ void TForm1::aNewFolderExecute() {
 }
 
 void TForm1::aNewScriptExecute() {
-    OpenDialog->FilterIndex = 2;
-    OpenDialog->InitialDir = datafolders::ProgramFolder() + QStringLiteral("Scripts");
-    if (OpenDialog->Execute())
-        NewWindowFromItems(OpenDialog->Files);
+    NewWindowFromItems(ChooseScripts());
 }
 
 void TForm1::aRemoveExecute() {
