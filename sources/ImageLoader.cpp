@@ -88,6 +88,11 @@ void TImageLoader::SetSourceForm(TPictureWindow* window) {
             Qt::DirectConnection);
 }
 
+void TImageLoader::ForgetWindow() {
+    FWindowObject.clear();
+    FWindowGone = true;
+}
+
 bool TImageLoader::OnWindow(const std::function<void(TPictureWindow&)>& action) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)

@@ -39,6 +39,9 @@ public:
 
     // The window the picture is loaded for; set on the user-interface thread before the start.
     void SetSourceForm(TPictureWindow* window);
+    // On the user-interface thread: the window is treated as gone from now on, before it is
+    // destroyed (a window removed inside its own command). The load stops and reaches it no more.
+    void ForgetWindow();
 
     TImageType ImageType = itImage;
     QString ImageCommand;

@@ -150,6 +150,10 @@ void WriteWindowSetting(const QString& id, const QString& key, bool value) {
     WriteListIni([&] { ListIni->WriteBool(id, key, value); });
 }
 
+void WriteWindowSetting(const QString& id, const QString& key, const QString& value) {
+    WriteListIni([&] { ListIni->WriteString(id, key, value); });
+}
+
 namespace {
 
 QString PlayListBaseName(const QString& id) {

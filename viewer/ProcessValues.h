@@ -52,6 +52,7 @@ void ProcessTearDown();
 // box at every picture; the window goes on with the value it holds and writes it again next time.
 void WriteWindowSetting(const QString& id, const QString& key, int value);
 void WriteWindowSetting(const QString& id, const QString& key, bool value);
+void WriteWindowSetting(const QString& id, const QString& key, const QString& value);
 
 // The playlist file of the window with that ID, always in ListsDir: "<ID>.lst" for the IDs the
 // program draws; a section name that is not a plain name is percent-encoded into the file name.

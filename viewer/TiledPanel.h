@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WindowMask.h"
+
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
@@ -12,7 +14,7 @@ void TileImage(const QPixmap& tile, QPainter& canvas, int height, int width);
 
 // A frame edge: its tile repeated over the whole panel. A panel without a tile paints nothing.
 // Presses on it go nowhere: the edges take no mouse action and do not move the window.
-class TTiledPanel : public QWidget {
+class TTiledPanel : public QWidget, public TMaskKeyed {
     Q_OBJECT
 public:
     TTiledPanel(QWidget* parent, const QString& name);
@@ -20,6 +22,8 @@ public:
     // A new tile is painted at once, not at the next repaint.
     void SetTile(const QImage& tile);
     const QImage& Tile() const { return FTile; }
+    // The window's shape keeps this edge's pixels until its tile changes (the size it keys itself).
+    QString MaskKey() const override { return QString::number(FTile.cacheKey()); }
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -28,6 +28,7 @@ TForm1::TForm1(const QString& listsFolder, QWidget* owner)
     setFont(font);
     CreateComponents();
     CreateFader();
+    CreateFrame();
     CreateActions();
     CreateMenus();
     CreateMouseRouting();
@@ -123,12 +124,13 @@ QAction* TForm1::NewAction(const QString& name, const QString& caption, void (TF
 void TForm1::CreateActions() {
     ActionManager1 = new QObject(this);
     ActionManager1->setObjectName(QStringLiteral("ActionManager1"));
-    aNewPic = NewAction(QStringLiteral("aNewPic"), QStringLiteral("New from image(s)"));
+    aNewPic =
+        NewAction(QStringLiteral("aNewPic"), QStringLiteral("New from image(s)"), &TForm1::aNewPicExecute);
     aSetImage =
         NewAction(QStringLiteral("aSetImage"), QStringLiteral("Set to image(s)"), &TForm1::aSetImageExecute);
     aCloseAll =
         NewAction(QStringLiteral("aCloseAll"), QStringLiteral("Close all"), &TForm1::aCloseAllExecute);
-    aRemove = NewAction(QStringLiteral("aRemove"), QStringLiteral("Remove"));
+    aRemove = NewAction(QStringLiteral("aRemove"), QStringLiteral("Remove"), &TForm1::aRemoveExecute);
     aOpenLst =
         NewAction(QStringLiteral("aOpenLst"), QStringLiteral("Open list-file"), &TForm1::aOpenLstExecute);
     aEditLabel =
@@ -137,12 +139,14 @@ void TForm1::CreateActions() {
         NewAction(QStringLiteral("aShowOne"), QStringLiteral("Show one on/off"), &TForm1::aShowOneExecute);
     aRealSize = NewAction(QStringLiteral("aRealSize"), QStringLiteral("Set real size on/off"),
                           &TForm1::aRealSizeExecute);
-    aStayonTop = NewAction(QStringLiteral("aStayonTop"), QStringLiteral("Stay on top on/off"));
+    aStayonTop = NewAction(QStringLiteral("aStayonTop"), QStringLiteral("Stay on top on/off"),
+                           &TForm1::aStayonTopExecute);
     aRandomOrder = NewAction(QStringLiteral("aRandomOrder"), QStringLiteral("Random order on/off"),
                              &TForm1::aRandomOrderExecute);
     aAddToList =
         NewAction(QStringLiteral("aAddToList"), QStringLiteral("Add image(s)"), &TForm1::aAddToListExecute);
-    aNewFolder = NewAction(QStringLiteral("aNewFolder"), QStringLiteral("New window from folder"));
+    aNewFolder = NewAction(QStringLiteral("aNewFolder"), QStringLiteral("New window from folder"),
+                           &TForm1::aNewFolderExecute);
     aSetDirectory = NewAction(QStringLiteral("aSetDirectory"), QStringLiteral("Set folder"),
                               &TForm1::aSetDirectoryExecute);
     aAddDirToList = NewAction(QStringLiteral("aAddDirToList"), QStringLiteral("Add folder to list"),
@@ -152,7 +156,8 @@ void TForm1::CreateActions() {
         NewAction(QStringLiteral("aSetScript"), QStringLiteral("Set script"), &TForm1::aSetScriptExecute);
     aAddScript =
         NewAction(QStringLiteral("aAddScript"), QStringLiteral("Add script"), &TForm1::aAddScriptExecute);
-    aNewScript = NewAction(QStringLiteral("aNewScript"), QStringLiteral("New script"));
+    aNewScript =
+        NewAction(QStringLiteral("aNewScript"), QStringLiteral("New script"), &TForm1::aNewScriptExecute);
     aProperties = NewAction(QStringLiteral("aProperties"), QStringLiteral("Window properties..."));
     aEditScript = NewAction(QStringLiteral("aEditScript"), QStringLiteral("Edit script..."),
                             &TForm1::aEditScriptExecute);
@@ -320,7 +325,8 @@ void TForm1::ApplySettings(const TWindowSettings& s) {
 
     Image1->resize(s.ImageWidth, s.ImageHeight);
     SetFrameWidth(s.FrameWidth);
-    SetImageFrame(!s.ImageFrame.isEmpty() && !QFileInfo(s.ImageFrame).isDir() ? QString() : s.ImageFrame);
+    // The frame's tiles are read by the fit below.
+    FImageFrame = !s.ImageFrame.isEmpty() && !QFileInfo(s.ImageFrame).isDir() ? QString() : s.ImageFrame;
     MaxBlendValue = s.MaxBlendValue;
     Shape1->SetBrushColor(s.FrameColor);
     SetAlphaBlendValue(s.MaxBlendValue & 0xFF);
@@ -330,40 +336,12 @@ void TForm1::ApplySettings(const TWindowSettings& s) {
     MaxSize = qMax(Image1->width(), Image1->height());
     RealWidth = Image1->width();
     RealHeight = Image1->height();
-    NormalizeImage(this, 0);
+    // Placed before the fit, which raises when the frame's corners cannot be read.
     move(s.Left, s.Top);
+    NormalizeImage(this, 0);
 }
 
 // ---- properties ----
-
-void TForm1::SetOnTop(bool Value) {
-    if (Value == FOnTop)
-        return;
-    FOnTop = Value;
-    const auto place = [](TForm1* window, bool onTop) {
-        const bool visible = window->isVisible();
-        window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-        if (visible)
-            window->show(); // a changed window flag hides the window
-    };
-    place(this, Value);
-    if (!Value)
-        for (TForm1* window : WindowList)
-            if (window != this && window->OnTop())
-                window->raise();
-    WriteWindowSetting(ID, QStringLiteral("StayOnTop"), FOnTop);
-}
-
-void TForm1::SetImageFrame(const QString& Value) {
-    FImageFrame = Value;
-}
-
-void TForm1::SetFrameWidth(int Value) {
-    FFrameWidth = Value;
-    Shape1->resize(Image1->width() + 2 * Value + 2, Image1->height() + 2 * Value + 2);
-    Image1->move(Shape1->x() + Value + 1, Shape1->y() + Value + 1);
-    NormalizeImage(this, 0);
-}
 
 void TForm1::SetAlphaBlendValue(int value) {
     FAlphaBlendValue = qBound(0, value, 255);

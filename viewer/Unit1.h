@@ -5,7 +5,10 @@
 #include "ExceptionBox.h"
 #include "Fader.h"
 #include "FileDialogs.h"
+#include "FrameControls.h"
+#include "FrameTiles.h"
 #include "PictureWindow.h"
+#include "TiledPanel.h"
 #include "Timer.h"
 #include "WindowSettings.h"
 #include "WindowState.h"
@@ -99,6 +102,20 @@ public:
     // Makes, stores and shows a new window playing Item, 20 px right of and below this one; none
     // for an empty item.
     TForm1* NewWindowFromItem(const QString& Item);
+    void aNewPicExecute();
+    void aNewFolderExecute();
+    void aNewScriptExecute();
+    // Asks, then erases the window's section and playlist file; the window is destroyed once the
+    // running command has returned.
+    void aRemoveExecute();
+    void aStayonTopExecute();
+
+    // ---- frame ----
+    // Builds, re-lays out or removes Window's frame; Reload reads every tile again, else only a
+    // frame not read yet is read. A corner tile that cannot be read raises.
+    static void BuildFrame(TForm1* Window, bool Reload);
+    // The frame's controls, for whoever routes the grip corner's mouse events.
+    const TFrameControls& FrameControls() const { return *FFrame; }
 
     // ---- slideshow ----
     void WebTimerTimer();
@@ -208,12 +225,16 @@ private:
     void FormCreate();
     void CreateComponents();
     void CreateFader();
+    void CreateFrame();
     void CreateActions();
     void CreateMenus();
     QAction* NewAction(const QString& name, const QString& caption, void (TForm1::*handler)() = nullptr);
 
     void ApplyCaptionFont(const TFont& font);
     void SetImageAndScriptSource(int filterIndex, const QString& initialDir);
+    // The files the set commands offer: pictures (their folder remembered) or scripts; none when cancelled.
+    QStringList ChooseImages();
+    QStringList ChooseScripts();
 
     // Runs a handler; a failure is shown in the application's error box.
     void Guarded(const std::function<void()>& handler);
@@ -229,6 +250,13 @@ private:
     void dropEvent(QDropEvent* event) override;
     int FDropTag = 0;
     bool FResizeErrorShown = false;
+
+    // ---- window set and frame ----
+    // The first item through NewWindowFromItem, the others appended to the new window's playlist.
+    void NewWindowFromItems(const QStringList& items);
+    TFrameTiles FFrameTiles;
+    std::unique_ptr<TFrameControls> FFrame;
+    int FFrameWidthNesting = 0;
 
     int FAlphaBlendValue = 255;
     QPointer<TImageLoader> FCurLoader;

@@ -33,6 +33,7 @@ void TForm1::NormalizeImage(TForm1* f, int IsEffect) {
     f->Label1->move(layout.Label1);
     f->Label3->move(layout.Label3);
     f->lLoading->move(layout.lLoading);
+    BuildFrame(f, false);
 
     WriteWindowSetting(f->ID, QStringLiteral("ImageWidth"), f->Image1->width());
     WriteWindowSetting(f->ID, QStringLiteral("ImageHeight"), f->Image1->height());
@@ -60,9 +61,13 @@ void TForm1::Label1Click() {
 }
 
 void TForm1::FadeIn(std::function<void()> done) {
+    if (!FFader)
+        return done(); // a removed window fades no more
     FFader->FadeIn(std::move(done));
 }
 
 void TForm1::FadeOut(std::function<void()> done) {
+    if (!FFader)
+        return done();
     FFader->FadeOut(std::move(done));
 }

@@ -22,6 +22,7 @@ void TForm1::CreateMouseRouting() {
 }
 
 bool TForm1::IsBotRightCorner(const QObject* sender) const {
+    // The frame names its bottom-right corner so; it is a child of the window.
     return sender && sender->parent() == this && sender->objectName() == QStringLiteral("imBotRight");
 }
 
@@ -251,7 +252,7 @@ void TForm1::Shape1MouseMove(QObject* Sender, QPoint pos) {
 
 void TForm1::RelayoutFrameAfterResize() {
     try {
-        // The frame build without reload belongs here once the window builds its frame.
+        BuildFrame(this, false);
         RefreshShape();
     } catch (const std::exception& error) {
         // Shown once: a drag makes dozens of steps.

@@ -118,15 +118,27 @@ void TForm1::aSetDirectoryExecute() {
         SetSource(OpenDirDialog->Directory);
 }
 
-void TForm1::aAddToListExecute() {
+QStringList TForm1::ChooseImages() {
     OpenDialog->FilterIndex = 1;
     OpenDialog->InitialDir =
         ConfIni->ReadString(QStringLiteral("InitFolders"), QStringLiteral("Images"), QString());
     if (!OpenDialog->Execute())
-        return;
+        return {};
     ConfIni->WriteString(QStringLiteral("InitFolders"), QStringLiteral("Images"),
                          pathparts::FolderPart(OpenDialog->Files.first()));
-    AddToPlayList(OpenDialog->Files);
+    return OpenDialog->Files;
+}
+
+QStringList TForm1::ChooseScripts() {
+    OpenDialog->FilterIndex = 2;
+    OpenDialog->InitialDir = datafolders::ProgramFolder() + QStringLiteral("Scripts");
+    return OpenDialog->Execute() ? OpenDialog->Files : QStringList();
+}
+
+void TForm1::aAddToListExecute() {
+    const QStringList files = ChooseImages();
+    if (!files.isEmpty())
+        AddToPlayList(files);
 }
 
 void TForm1::aAddDirToListExecute() {
@@ -135,8 +147,7 @@ void TForm1::aAddDirToListExecute() {
 }
 
 void TForm1::aAddScriptExecute() {
-    OpenDialog->FilterIndex = 2;
-    OpenDialog->InitialDir = datafolders::ProgramFolder() + QStringLiteral("Scripts");
-    if (OpenDialog->Execute())
-        AddToPlayList(OpenDialog->Files);
+    const QStringList files = ChooseScripts();
+    if (!files.isEmpty())
+        AddToPlayList(files);
 }

@@ -1,6 +1,148 @@
+#include "DataFolders.h"
+#include "Forms.h"
+#include "ImageLoader.h"
+#include "IniFile.h"
+#include "MessageSeam.h"
+#include "ProcessValues.h"
+#include "Pult.h"
+#include "StayOnTop.h"
 #include "Unit1.h"
 
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString DefaultFrameFolder() {
+    return ConfIni->ReadString(QStringLiteral("Basic"), QStringLiteral("ImageFrameDefault"),
+                               datafolders::ProgramFolder() + QStringLiteral("Frames/GlassGreen"));
+}
+
+// Takes a window that could not be made whole away again, with what it stored.
+void Discard(TForm1* W) {
+    try {
+        ListIni->EraseSection(W->ID);
+    } catch (...) {
+    }
+    QFile::remove(W->PlayListFile());
+    delete W; // leaves WindowList; a loader it started hands nothing over
+}
+
+} // namespace
+
 TForm1* TForm1::NewWindowFromItem(const QString& Item) {
-    Q_UNUSED(Item);
-    return nullptr;
+    if (Item.isEmpty())
+        return nullptr;
+    auto* W = new TForm1(ListsDir);
+    WindowList.append(W);
+    try {
+        W->ID = NewWindowID();
+        W->PlayCount = -1;
+        W->PlayList.append(Item);
+        W->WritePlayList();
+        W->PlayListTime = 0; // the file counts as changed when the playlist is next read
+        W->IsEmpty = true;
+        W->RealSize = false;
+        W->IsResize = false;
+        W->MaxBlendValue = 255;
+        W->Image1->resize(Image1->size());
+        const QString frame = DefaultFrameFolder();
+        if (QFileInfo(frame).isDir()) {
+            try {
+                W->SetImageFrame(frame);
+            } catch (const std::exception&) {
+                // A frame that cannot be read is as good as none: the plain frame, as without one.
+                W->SetImageFrame(QString());
+            }
+        }
+        W->MaxSize = qMax(W->Image1->width(), W->Image1->height());
+        W->SetSource(W->GetNextPlayItem(false));
+        WriteWindowSetting(W->ID, QStringLiteral("ImageWidth"), W->Image1->width());
+        WriteWindowSetting(W->ID, QStringLiteral("ImageHeight"), W->Image1->height());
+        WriteWindowSetting(W->ID, QStringLiteral("ImageFrame"), W->ImageFrame());
+        W->RealWidth = W->Image1->width();
+        W->RealHeight = W->Image1->height();
+        NormalizeImage(W, 0);
+    } catch (...) {
+        Discard(W);
+        throw;
+    }
+    W->show();
+    W->move(x() + 20, y() + 20);
+    W->RefreshShape();
+    W->setAcceptDrops(true);
+    return W;
+}
+
+void TForm1::NewWindowFromItems(const QStringList& items) {
+    if (items.isEmpty())
+        return;
+    TForm1* W = NewWindowFromItem(items.first());
+    if (!W)
+        return;
+    for (qsizetype i = 1; i < items.size(); ++i)
+        W->AddToPlayList({items.at(i)});
+}
+
+void TForm1::aNewPicExecute() {
+    NewWindowFromItems(ChooseImages());
+}
+
+void TForm1::aNewFolderExecute() {
+    if (OpenDirDialog->Execute())
+        NewWindowFromItems({OpenDirDialog->Directory});
+}
+
+void TForm1::aNewScriptExecute() {
+    NewWindowFromItems(ChooseScripts());
+}
+
+void TForm1::aRemoveExecute() {
+    TMessageBoxRequest box;
+    box.Type = mtInformation;
+    box.Owner = this;
+    if (WindowList.size() <= 1) {
+        box.Text = QStringLiteral("You can't to remove last window");
+        box.Buttons = mbOK;
+        ShowMessageBox(box);
+        return;
+    }
+    box.Text = QStringLiteral("Are you sure to remove window and it's settings?");
+    box.Buttons = mbYes | mbNo;
+    if (ShowMessageBox(box) != mrYes)
+        return;
+    ListIni->EraseSection(ID);
+    // The window is destroyed after this command returns: until then nothing may reach it.
+    if (FCurLoader) {
+        FCurLoader->DontUpdate = true;
+        FCurLoader->ForgetWindow();
+    }
+    QFile::remove(PlayListFile());
+    hide();
+    WindowList.removeAll(this);
+    if (PultForm && PultForm->SourceForm() == this) {
+        PultForm->hide();
+        PultForm->SetSourceForm(nullptr);
+    }
+    // Whoever waits for a fade of this window goes on now.
+    FFader.reset();
+    WebTimer->SetEnabled(false);
+    deleteLater();
+}
+
+void TForm1::SetOnTop(bool Value) {
+    if (Value == FOnTop)
+        return;
+    FOnTop = Value;
+    SetStaysOnTop(this, Value);
+    if (!Value)
+        for (TForm1* window : WindowList)
+            if (window != this && window->OnTop())
+                SetStaysOnTop(window, true);
+    WriteWindowSetting(ID, QStringLiteral("StayOnTop"), FOnTop);
+}
+
+void TForm1::aStayonTopExecute() {
+    SetOnTop(!OnTop());
+    aStayonTop->setChecked(OnTop());
 }

@@ -340,24 +340,24 @@ TEST_F(Startup, EveryActionOfTheFormIsThereUnderItsName) {
         const char* caption;
         bool enabled;
     } actions[] = {
-        {"aNewPic", "New from image(s)", false},
+        {"aNewPic", "New from image(s)", true},
         {"aSetImage", "Set to image(s)", true},
         {"aCloseAll", "Close all", true},
-        {"aRemove", "Remove", false},
+        {"aRemove", "Remove", true},
         {"aOpenLst", "Open list-file", false}, // hidden, which leaves it disabled
         {"aEditLabel", "Edit label", false},
         {"aShowOne", "Show one on/off", false},
         {"aRealSize", "Set real size on/off", true},
-        {"aStayonTop", "Stay on top on/off", false},
+        {"aStayonTop", "Stay on top on/off", true},
         {"aRandomOrder", "Random order on/off", true},
         {"aAddToList", "Add image(s)", true},
-        {"aNewFolder", "New window from folder", false},
+        {"aNewFolder", "New window from folder", true},
         {"aSetDirectory", "Set folder", true},
         {"aAddDirToList", "Add folder to list", true},
         {"aAbout", "About...", false}, // until the dialogs are made
         {"aSetScript", "Set script", true},
         {"aAddScript", "Add script", true},
-        {"aNewScript", "New script", false},
+        {"aNewScript", "New script", true},
         {"aProperties", "Window properties...", false},
         {"aEditScript", "Edit script...", true},
         {"aPause", "Pause slideshow", true},
