@@ -7,6 +7,7 @@
 #include "MessageSeam.h"
 #include "PlayList.h"
 #include "ProcessValues.h"
+#include "PropForm.h"
 #include "Pult.h"
 #include "RealDialogs.h"
 #include "Unit1.h"
@@ -20,6 +21,7 @@
 TMainForm* MainForm = nullptr;
 TPultForm* PultForm = nullptr;
 QPointer<TForm1> Form1;
+TPropForm* PropForm = nullptr;
 
 namespace {
 
@@ -123,6 +125,8 @@ int RunGlimmora(int argc, char** argv) {
     MainForm = mainForm.get();
     auto pultForm = std::make_unique<TPultForm>();
     PultForm = pultForm.get();
+    auto propForm = std::make_unique<TPropForm>();
+    PropForm = propForm.get();
     Form1 = StartPictureWindows();
 
     const int rc = MainForm->Closed() ? 0 : QApplication::exec();

@@ -149,7 +149,9 @@ void TForm1::CreateActions() {
     aAddScript =
         NewAction(QStringLiteral("aAddScript"), QStringLiteral("Add script"), &TForm1::aAddScriptExecute);
     aNewScript = NewAction(QStringLiteral("aNewScript"), QStringLiteral("New script"));
-    aProperties = NewAction(QStringLiteral("aProperties"), QStringLiteral("Window properties..."));
+    aProperties = NewAction(QStringLiteral("aProperties"), QStringLiteral("Window properties..."),
+                            &TForm1::aPropertiesExecute);
+    aProperties->setEnabled(PropForm != nullptr); // the dialog is made at start-up
     aEditScript = NewAction(QStringLiteral("aEditScript"), QStringLiteral("Edit script..."));
     aPause = NewAction(QStringLiteral("aPause"), QStringLiteral("Pause slideshow"), &TForm1::aPauseExecute);
     aPlay = NewAction(QStringLiteral("aPlay"), QStringLiteral("Start slideshow"), &TForm1::aPlayExecute);
