@@ -153,20 +153,24 @@ TEST_F(PlayPanel, TheButtonsDriveOnlyTheCurrentSourceOnce) {
     StartWindows({400, 400});
     TForm1* first = WindowList.at(0);
     TForm1* second = WindowList.at(1);
-    int firstNext = 0, secondNext = 0, secondPrevious = 0;
+    int firstNext = 0, firstPrevious = 0, secondNext = 0, secondPrevious = 0;
+    QObject::connect(first->aPrevious, &QAction::triggered, [&] { ++firstPrevious; });
     QObject::connect(first->aNext, &QAction::triggered, [&] { ++firstNext; });
     QObject::connect(second->aNext, &QAction::triggered, [&] { ++secondNext; });
     QObject::connect(second->aPrevious, &QAction::triggered, [&] { ++secondPrevious; });
-    Hover(first);
-    ASSERT_TRUE(PultForm->isVisible());
-    PultForm->hide();
-    Hover(second);
+    // Shown twice over the second window: still one step a click.
+    for (TForm1* w : {first, second, second}) {
+        PultForm->hide();
+        Hover(w);
+        ASSERT_TRUE(PultForm->isVisible());
+    }
     ASSERT_TRUE(PultForm->isVisible());
     EXPECT_EQ(PultForm->SourceForm(), second);
     PultForm->Shape1MouseEnter();
     PultForm->sbNext->click();
     PultForm->sbPrev->click();
     EXPECT_EQ(firstNext, 0);
+    EXPECT_EQ(firstPrevious, 0);
     EXPECT_EQ(secondNext, 1);
     EXPECT_EQ(secondPrevious, 1);
     // Moving another window leaves the panel where it is.
