@@ -17,24 +17,31 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Context switches of every thread and CPU ticks of the process, read together.
+# Context switches and nanoseconds on a CPU of every thread of the process, read together.
 sample() {
-    local pid=$1 switches=0 f
-    for f in /proc/"$pid"/task/*/status; do
-        switches=$((switches + $(awk '/ctxt_switches/ { s += $2 } END { print s + 0 }' "$f" 2>/dev/null || echo 0)))
+    local pid=$1 switches=0 ns=0 t
+    for t in /proc/"$pid"/task/*; do
+        switches=$((switches + $(awk '/ctxt_switches/ { s += $2 } END { print s + 0 }' "$t/status")))
+        ns=$((ns + $(awk '{ print $1 }' "$t/schedstat")))
     done
-    echo "$switches $(awk '{ print $14 + $15 }' /proc/"$pid"/stat)"
+    echo "$switches $ns"
 }
 
-# idle PIDS...: "switches/s cpu%" over FROM..TO seconds after now - FROM.
+# measure PIDS...: sets RATE (switches/s) and CPU (%) over FROM..TO seconds from now.
 measure() {
-    local before after s0=0 c0=0 s1=0 c1=0 p a b
+    local s0=0 c0=0 s1=0 c1=0 p a b
     sleep "$FROM"
-    for p in "$@"; do read -r a b < <(sample "$p"); s0=$((s0 + a)); c0=$((c0 + b)); done
+    for p in "$@"; do
+        [ -d /proc/"$p" ] || { echo "bench idle: process $p ended early" >&2; exit 1; }
+        read -r a b < <(sample "$p"); s0=$((s0 + a)); c0=$((c0 + b))
+    done
     sleep $((TO - FROM))
-    for p in "$@"; do read -r a b < <(sample "$p"); s1=$((s1 + a)); c1=$((c1 + b)); done
-    awk -v s=$((s1 - s0)) -v c=$((c1 - c0)) -v t=$((TO - FROM)) -v hz="$(getconf CLK_TCK)" \
-        'BEGIN { printf "%.1f %.2f\n", s / t, 100 * c / hz / t }'
+    for p in "$@"; do
+        [ -d /proc/"$p" ] || { echo "bench idle: process $p ended early" >&2; exit 1; }
+        read -r a b < <(sample "$p"); s1=$((s1 + a)); c1=$((c1 + b))
+    done
+    read -r RATE CPU < <(awk -v s=$((s1 - s0)) -v c=$((c1 - c0)) -v t=$((TO - FROM)) \
+        'BEGIN { printf "%.1f %.3f\n", s / t, 100 * c / 1e9 / t }')
 }
 
 data="$work/data/Korvest/Glimmora"
@@ -47,11 +54,15 @@ for i in $(seq 1 "$WINDOWS"); do
 done
 printf '[Basic]\r\nFadeValue=200\r\n' >"$data/conf.ini"
 
-XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" QT_QPA_PLATFORM=offscreen \
+# A runtime folder of its own: another instance elsewhere (a test run) holds the usual lock.
+mkdir -m 700 "$work/runtime"
+XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" QT_QPA_PLATFORM=offscreen \
     "$BIN/glimmora" >/dev/null 2>&1 &
 ours=$!
 pids+=("$ours")
-read -r ours_switches ours_cpu < <(measure "$ours")
+measure "$ours"
+ours_switches=$RATE
+ours_cpu=$CPU
 
 peer=""
 if command -v feh >/dev/null && command -v Xvfb >/dev/null; then
@@ -61,11 +72,13 @@ if command -v feh >/dev/null && command -v Xvfb >/dev/null; then
     sleep 1
     fehs=()
     for i in $(seq 1 "$WINDOWS"); do
-        DISPLAY="$display" feh --slideshow-delay 30 --no-menus "$work/photos/p$i.jpg" >/dev/null 2>&1 &
+        DISPLAY="$display" feh --slideshow-delay 30 --no-menus "$work/photos/p$i.jpg" >"$work/feh$i.log" 2>&1 &
         fehs+=($!)
         pids+=($!)
     done
-    read -r feh_switches feh_cpu < <(measure "${fehs[@]}")
+    measure "${fehs[@]}"
+    feh_switches=$RATE
+    feh_cpu=$CPU
     peer=$(printf '  feh, %d processes with one picture each: %s/s, %s%%' "$WINDOWS" "$feh_switches" "$feh_cpu")
 fi
 
