@@ -10,7 +10,7 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libqscintilla2-qt6
 # The black-box tests of the built programs drive them in a real X server; the desktop's own
 # validator checks the autostart entry.
 TEST_PACKAGES=(xvfb xauth xdotool desktop-file-utils)
-BENCH_PACKAGES=(lua5.4 fpc hyperfine libvips-tools libjpeg-turbo-progs imagemagick findutils feh xvfb)
+BENCH_PACKAGES=(lua5.4 fpc hyperfine libvips-tools libjpeg-turbo-progs imagemagick findutils coreutils feh xvfb)
 
 usage() {
     echo "usage: $0 run | editor | test | bench" >&2

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The picture loader's decode and fit of a JPEG file beside vipsthumbnail and ImageMagick convert doing
-# the same job (fit into 800 x 800, write a JPEG of quality 90), each as a whole process, in one
-# hyperfine run: median time ratios, peak resident sizes, and the quality of the loader's picture against
-# a fit of the full-size decode with the same kernel. Runs on a 5120 x 2880 picture made here and on
-# every JPEG file named on the command line. Needs BENCH_BIN (the build's bench folder).
+# The picture loader's decode and fit of a JPEG file (into 800 x 800, written as a JPEG of quality 90)
+# beside vipsthumbnail and ImageMagick's convert with its shrink-on-load hint doing the same job, and
+# beside djpeg decoding at the scale the loader chose (the floor), each as a whole process, in one
+# hyperfine run per picture. Four pictures made here: 1920 x 1080, 5120 x 2880 baseline and
+# progressive, 12000 x 8000. Also: vipsthumbnail's start-up (the same command on a 64 x 64 picture),
+# the quality of the loader's picture against `vips resize` (Lanczos 3) of the whole decode, peak
+# resident sizes, and ten progressive pictures loaded at once as ten windows start. Needs BENCH_BIN.
 set -euo pipefail
 : "${BENCH_BIN:?BENCH_BIN must name the folder that holds bench_loader}"
 RUNS=${RUNS:-15}
@@ -12,13 +14,17 @@ LOADER="$BENCH_BIN/bench_loader"
 VIPS=${VIPS:-vipsthumbnail}
 # The distribution's ImageMagick itself, not a wrapper that may stand before it on the path.
 CONVERT=${CONVERT:-$(command -v /usr/bin/convert || command -v convert)}
-for tool in hyperfine "$VIPS" "$CONVERT"; do
+for tool in hyperfine "$VIPS" "$CONVERT" vips djpeg; do
     command -v "$tool" >/dev/null || { echo "bench loader: $tool is missing" >&2; exit 1; }
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$LOADER" make "$work/picture.jpg" 5120 2880
+"$LOADER" make "$work/hd.jpg" 1920 1080
+"$LOADER" make "$work/5k.jpg" 5120 2880
+"$LOADER" make "$work/5k-progressive.jpg" 5120 2880 progressive
+"$LOADER" make "$work/12k.jpg" 12000 8000
+"$LOADER" make "$work/tiny.jpg" 64 64
 
 # median_rss KiB of three runs of a command
 median_rss() {
@@ -32,36 +38,67 @@ median_rss() {
 # One command line of a program and its arguments, quoted for hyperfine.
 quoted() { printf '%q ' "$@"; }
 
-# bench_picture FILE SUFFIX: SUFFIX tells the lines of one picture from another's
+median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+vips_tiny=("$VIPS" -s "$SIZE" -o "$work/tiny-out.jpg[Q=90]" "$work/tiny.jpg")
+vs_vips=() vs_vips_net=() vs_djpeg=()
+
+# bench_picture NAME: the lines of one picture
 bench_picture() {
-    local in=$1 suffix=$2
+    local name=$1 in="$work/$1.jpg"
+    local scale width height
+    read -r scale width height <<<"$("$LOADER" choice "$in" "$SIZE")"
     local ours=("$LOADER" fit "$in" "$work/ours.jpg" "$SIZE")
     local vips=("$VIPS" -s "$SIZE" -o "$work/vips.jpg[Q=90]" "$in")
-    local magick=("$CONVERT" "$in" -resize "${SIZE}x${SIZE}" -quality 90 "$work/magick.jpg")
+    local magick=("$CONVERT" -define "jpeg:size=${width}x${height}" "$in" -resize "${SIZE}x${SIZE}" -quality 90
+        "$work/magick.jpg")
+    local djpeg=(djpeg -scale "$scale/8" -outfile /dev/null "$in")
     hyperfine -N --runs "$RUNS" --warmup 2 --style none --export-csv "$work/times.csv" \
-        "$(quoted "${ours[@]}")" "$(quoted "${vips[@]}")" "$(quoted "${magick[@]}")" >/dev/null
+        "$(quoted "${ours[@]}")" "$(quoted "${vips[@]}")" "$(quoted "${magick[@]}")" "$(quoted "${djpeg[@]}")" \
+        "$(quoted "${vips_tiny[@]}")" >/dev/null
     # command,mean,stddev,median,user,system,min,max in the order given; counted from the end, as
     # a command may hold commas
-    local t_ours t_vips t_magick
-    t_ours=$(awk -F, 'NR == 2 { print $(NF - 4) }' "$work/times.csv")
-    t_vips=$(awk -F, 'NR == 3 { print $(NF - 4) }' "$work/times.csv")
-    t_magick=$(awk -F, 'NR == 4 { print $(NF - 4) }' "$work/times.csv")
-    local m_ours m_vips m_magick
+    local t_ours t_vips t_magick t_djpeg t_start
+    read -r t_ours t_vips t_magick t_djpeg t_start <<<"$(awk -F, 'NR > 1 { printf "%s ", $(NF - 4) }' "$work/times.csv")"
+    local m_ours m_vips
     m_ours=$(median_rss "${ours[@]}")
     m_vips=$(median_rss "${vips[@]}")
-    m_magick=$(median_rss "${magick[@]}")
-    local psnr
-    psnr=$("$LOADER" psnr "$in" "$SIZE")
 
-    awk -v a="$t_ours" -v b="$t_vips" -v s="$suffix" 'BEGIN { printf "bench loader-vs-vips%s: %.2fx (goal <= 1.0x)\n", s, a / b }'
-    awk -v a="$t_ours" -v b="$t_magick" -v s="$suffix" 'BEGIN { printf "bench loader-vs-convert%s: %.2fx (goal <= 0.25x)\n", s, a / b }'
-    awk -v a="$m_ours" -v b="$m_vips" -v s="$suffix" 'BEGIN { printf "bench loader-peak-memory%s: %.0f MiB (goal < vips %.0f MiB)\n", s, a / 1024, b / 1024 }'
-    echo "bench loader-psnr$suffix: $psnr dB (goal >= 36 dB)"
-    awk -v a="$t_ours" -v b="$t_vips" -v c="$t_magick" -v ma="$m_ours" -v mb="$m_vips" -v mc="$m_magick" -v r="$RUNS" \
-        'BEGIN { printf "  median of %d runs: loader %.1f ms, vipsthumbnail %.1f ms, convert %.1f ms; peak %.1f / %.1f / %.1f MiB\n", r, a * 1000, b * 1000, c * 1000, ma / 1024, mb / 1024, mc / 1024 }'
+    # The independent reference: vips's Lanczos 3 over the whole decode, to the loader's size.
+    local w h
+    w=$(vipsheader -f width "$in")
+    h=$(vipsheader -f height "$in")
+    vips resize "$in" "$work/reference.png" "$(awk -v a="$width" -v b="$w" 'BEGIN { printf "%.17g", a / b }')" \
+        --vscale "$(awk -v a="$height" -v b="$h" 'BEGIN { printf "%.17g", a / b }')" --kernel lanczos3 --gap 0
+    local psnr
+    psnr=$("$LOADER" psnr "$in" "$SIZE" "$work/reference.png")
+
+    vs_vips+=("$(awk -v a="$t_ours" -v b="$t_vips" 'BEGIN { print a / b }')")
+    vs_vips_net+=("$(awk -v a="$t_ours" -v b="$t_vips" -v s="$t_start" 'BEGIN { print a / (b - s) }')")
+    vs_djpeg+=("$(awk -v a="$t_ours" -v b="$t_djpeg" 'BEGIN { print a / b }')")
+    awk -v a="$t_ours" -v b="$t_vips" -v s="$t_start" -v n="$name" \
+        'BEGIN { printf "bench loader-vs-vips[%s]: %.2fx (%.2fx without vips start-up)\n", n, a / b, a / (b - s) }'
+    awk -v a="$t_ours" -v b="$t_magick" -v n="$name" 'BEGIN { printf "bench loader-vs-convert[%s]: %.2fx\n", n, a / b }'
+    awk -v a="$t_ours" -v b="$t_djpeg" -v n="$name" -v s="$scale" \
+        'BEGIN { printf "bench loader-vs-djpeg[%s]: %.2fx (djpeg -scale %d/8)\n", n, a / b, s }'
+    echo "bench loader-psnr[$name]: $psnr dB (goal >= 42 dB)"
+    awk -v a="$m_ours" -v b="$m_vips" -v n="$name" \
+        'BEGIN { printf "bench loader-peak-memory[%s]: %.1f MiB (goal < vips %.1f MiB)\n", n, a / 1024, b / 1024 }'
+    awk -v a="$t_ours" -v b="$t_vips" -v c="$t_magick" -v d="$t_djpeg" -v s="$t_start" -v r="$RUNS" -v sc="$scale" \
+        'BEGIN { printf "  median of %d runs: loader %.1f ms (scale %d/8), vipsthumbnail %.1f ms (its start-up %.1f ms), convert %.1f ms, djpeg %.1f ms\n", r, a * 1000, sc, b * 1000, s * 1000, c * 1000, d * 1000 }'
 }
 
-bench_picture "$work/picture.jpg" ""
-for file in "$@"; do
-    bench_picture "$file" "[$(basename "$file")]"
+for picture in hd 5k 5k-progressive 12k; do
+    bench_picture "$picture"
 done
+
+printf '%s\n' "${vs_vips[@]}" | median | awk '{ printf "bench loader-vs-vips: %.2fx (goal <= 0.5x)\n", $1 }'
+printf '%s\n' "${vs_vips_net[@]}" | median | awk '{ printf "bench loader-vs-vips-without-start-up: %.2fx\n", $1 }'
+printf '%s\n' "${vs_djpeg[@]}" | median | awk '{ printf "bench loader-vs-djpeg: %.2fx (goal <= 1.15x)\n", $1 }'
+
+# Ten windows starting at once, each with a progressive picture of its own.
+for i in 0 1 2 3 4 5 6 7 8 9; do cp "$work/5k-progressive.jpg" "$work/start$i.jpg"; done
+startup=$(median_rss "$LOADER" startup 10 "$SIZE" "$work"/start?.jpg)
+one=$(median_rss "$LOADER" startup 1 "$SIZE" "$work/start0.jpg")
+awk -v a="$startup" -v b="$one" \
+    'BEGIN { printf "bench loader-startup-peak-memory: %.1f MiB (goal < 150 MiB; one picture alone %.1f MiB)\n", a / 1024, b / 1024 }'

@@ -1,10 +1,15 @@
 // What the picture loader does to a JPEG file, as a whole process that can be timed against its
 // peers: decode, fit to a longer side, write the result as a JPEG of quality 90.
 //
-//   bench_loader make OUT.jpg WIDTH HEIGHT     a photo-like test picture, quality 90
+//   bench_loader make OUT.jpg WIDTH HEIGHT [progressive]   a photo-like test picture, quality 90
 //   bench_loader fit IN.jpg OUT.jpg MAXSIZE    the loader's decode and fit, then the JPEG
-//   bench_loader psnr IN.jpg MAXSIZE           PSNR of the loader's fit against a fit of the
-//                                              full-size decode with the same kernel
+//   bench_loader choice IN.jpg MAXSIZE         "SCALE WIDTH HEIGHT": the decode scale in eighths the
+//                                              loader chooses and the fitted size
+//   bench_loader psnr IN.jpg MAXSIZE REF       PSNR of the loader's fit against a reference picture
+//   bench_loader scales IN.jpg MAXSIZE REF     "SCALE MARGIN PSNR" for each fast scale whose decode is
+//                                              at least the fitted size: how the quality follows the
+//                                              margin of the decode over the fitted size
+//   bench_loader startup COUNT MAXSIZE IN...   COUNT loads at once, as windows starting together
 //   bench_loader maxrss PROGRAM ARGS...        runs the program, prints its peak resident size in KiB
 #include "ImageFit.h"
 #include "JpegDecoder.h"
@@ -14,14 +19,19 @@
 
 #include <QImage>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <stdexcept>
+#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -62,7 +72,7 @@ double ValueNoise(double x, double y, uint32_t seed) {
 
 // A landscape of sorts: sky, clouds, hills with foliage, a few hard-edged objects and sensor noise,
 // so that smooth areas, edges and fine detail all count in the comparison.
-bool MakePicture(const char* fileName, int width, int height) {
+bool MakePicture(const char* fileName, int width, int height, testsupport::JpegCoding coding) {
     const double s = width / 1280.0; // feature sizes follow the picture's size
     const auto writeRow = [&](int y, unsigned char* line) {
         for (int x = 0; x < width; ++x) {
@@ -104,8 +114,8 @@ bool MakePicture(const char* fileName, int width, int height) {
             line[3 * x + 2] = static_cast<unsigned char>(std::clamp(b + noise, 0.0, 255.0));
         }
     };
-    return WriteFile(
-        fileName, testsupport::CompressJpeg(width, height, testsupport::JpegColours::Rgb, 90, {}, writeRow));
+    return WriteFile(fileName, testsupport::CompressJpeg(width, height, testsupport::JpegColours::Rgb, 90, {},
+                                                         writeRow, false, coding));
 }
 
 double Psnr(const QImage& a, const QImage& b) {
@@ -147,10 +157,58 @@ int MaxRss(char** argv) {
     return 0;
 }
 
+QImage Reference(const char* fileName) {
+    QImage reference(QString::fromLocal8Bit(fileName));
+    if (reference.isNull())
+        throw std::runtime_error(std::string("cannot read ") + fileName);
+    return reference;
+}
+
+// The fit of a decode at scaleNum / 8, as the loader resamples it.
+QImage FitAtScale(const QString& in, const QSize& size, const QSize& target, int scaleNum) {
+    const QImage decoded = jpeg::Decode(TJpegSource::File(in), scaleNum);
+    return ResampleCubic(decoded, target,
+                         QSizeF(size.width() * scaleNum / 8.0, size.height() * scaleNum / 8.0), 1);
+}
+
+int Scales(const QString& in, int maxSize, const char* referenceFile) {
+    const QSize size = jpeg::ReadSize(TJpegSource::File(in));
+    const QSize target = FitSize(size.width(), size.height(), maxSize);
+    const QImage reference = Reference(referenceFile);
+    for (const int scale : {1, 2, 4, 8}) {
+        const double margin = std::min(double(jpeg::ScaledSide(size.width(), scale)) / target.width(),
+                                       double(jpeg::ScaledSide(size.height(), scale)) / target.height());
+        if (margin >= 1.0)
+            std::printf("%d %.2f %.1f\n", scale, margin,
+                        Psnr(FitAtScale(in, size, target, scale), reference));
+    }
+    return 0;
+}
+
+// Loads that start together, each on a thread of its own.
+int Startup(int count, int maxSize, const std::vector<QString>& files) {
+    std::vector<std::thread> loads;
+    std::atomic<int> failed{0};
+    for (int i = 0; i < count; ++i)
+        loads.emplace_back([&, i] {
+            try {
+                TLoadedPicture picture;
+                picture.LoadJpegFile(files[size_t(i) % files.size()]);
+                picture.Fit(maxSize);
+            } catch (const std::exception&) {
+                ++failed;
+            }
+        });
+    for (std::thread& load : loads)
+        load.join();
+    return failed == 0 ? 0 : 1;
+}
+
 int Usage() {
-    std::fprintf(
-        stderr,
-        "usage: bench_loader make OUT W H | fit IN OUT MAXSIZE | psnr IN MAXSIZE | maxrss PROGRAM ARGS...\n");
+    std::fprintf(stderr,
+                 "usage: bench_loader make OUT W H [progressive] | fit IN OUT MAXSIZE | choice IN MAXSIZE | "
+                 "psnr IN MAXSIZE REF | scales IN MAXSIZE REF | startup COUNT MAXSIZE IN... | "
+                 "maxrss PROGRAM ARGS...\n");
     return 2;
 }
 
@@ -163,24 +221,39 @@ int main(int argc, char** argv) {
         const std::string mode = argv[1];
         if (mode == "maxrss" && argc >= 3)
             return MaxRss(argv + 2);
-        if (mode == "make" && argc == 5)
-            return MakePicture(argv[2], std::atoi(argv[3]), std::atoi(argv[4])) ? 0 : 1;
+        if (mode == "make" && (argc == 5 || argc == 6)) {
+            const auto coding = argc == 6 && std::string(argv[5]) == "progressive"
+                                    ? testsupport::JpegCoding::Progressive
+                                    : testsupport::JpegCoding::Baseline;
+            return MakePicture(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), coding) ? 0 : 1;
+        }
         if (mode == "fit" && argc == 5) {
             TLoadedPicture picture;
             picture.LoadJpegFile(QString::fromLocal8Bit(argv[2]));
             picture.Fit(std::atoi(argv[4]));
             return WriteImage(argv[3], picture.Bitmap()) ? 0 : 1;
         }
-        if (mode == "psnr" && argc == 4) {
-            const QString in = QString::fromLocal8Bit(argv[2]);
-            const int maxSize = std::atoi(argv[3]);
-            TLoadedPicture picture;
-            picture.LoadJpegFile(in);
-            const QSize target = FitSize(picture.Width(), picture.Height(), maxSize);
-            picture.Fit(maxSize);
-            const QImage reference = ResampleCubic(jpeg::Decode(TJpegSource::File(in), 8), target);
-            std::printf("%.1f\n", Psnr(picture.Bitmap(), reference));
+        if (mode == "choice" && argc == 4) {
+            const QSize size = jpeg::ReadSize(TJpegSource::File(QString::fromLocal8Bit(argv[2])));
+            const QSize target = FitSize(size.width(), size.height(), std::atoi(argv[3]));
+            std::printf("%d %d %d\n", jpeg::ChooseScale(size, target, TLoadedPicture::JpegOversample),
+                        target.width(), target.height());
             return 0;
+        }
+        if (mode == "psnr" && argc == 5) {
+            TLoadedPicture picture;
+            picture.LoadJpegFile(QString::fromLocal8Bit(argv[2]));
+            picture.Fit(std::atoi(argv[3]));
+            std::printf("%.1f\n", Psnr(picture.Bitmap(), Reference(argv[4])));
+            return 0;
+        }
+        if (mode == "scales" && argc == 5)
+            return Scales(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), argv[4]);
+        if (mode == "startup" && argc >= 5) {
+            std::vector<QString> files;
+            for (int i = 4; i < argc; ++i)
+                files.push_back(QString::fromLocal8Bit(argv[i]));
+            return Startup(std::atoi(argv[2]), std::atoi(argv[3]), files);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_loader: %s\n", e.what());

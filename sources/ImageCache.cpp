@@ -55,8 +55,35 @@ qint32 AddressSum(const QString& url) {
     return static_cast<qint32>(sum);
 }
 
-QString IndexLine(quint32 time, const QString& path) {
-    return QStringLiteral("%1 ").arg(time, 8, 16, QLatin1Char('0')).toUpper() + path;
+// A save writes "<name>.part<base 36>" beside the file it replaces; a name too long for that keeps
+// its head and ".jpg", so that the temporary name fits wherever the final name fits.
+const QString TemporaryTail = QStringLiteral(".jpg.part");
+constexpr int MaxNameBytes = 255;
+
+QString TemporaryName(const QString& path, quint32 random) {
+    const QString suffix = QStringLiteral(".part") + QString::number(random, 36);
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString name = path.mid(slash + 1);
+    QString temporary = name + suffix;
+    for (qsizetype keep = name.size(); QFile::encodeName(temporary).size() > MaxNameBytes && keep > 0;) {
+        --keep;
+        if (keep > 0 && name.at(keep - 1).isHighSurrogate() && name.at(keep).isLowSurrogate())
+            --keep; // never half a character
+        temporary = name.left(keep) + TemporaryTail + suffix.mid(5);
+    }
+    return path.left(slash + 1) + temporary;
+}
+
+// The name of a save's new file; one the walk meets outside a running save was left by a process
+// that ended mid-write.
+bool IsTemporaryName(const QString& name) {
+    const qsizetype tail = name.lastIndexOf(TemporaryTail);
+    if (tail < 1)
+        return false;
+    const QStringView digits = QStringView(name).mid(tail + TemporaryTail.size());
+    return !digits.isEmpty() && digits.size() <= 7 && std::all_of(digits.begin(), digits.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z');
+    });
 }
 
 } // namespace
@@ -74,15 +101,6 @@ qint64 FileSizeByName(const QString& fileName) {
     if (S_ISDIR(st.st_mode))
         throw EInOutError(QStringLiteral("File access denied"));
     return st.st_size;
-}
-
-bool TImageCache::EntryLess::operator()(const Entry& a, const Entry& b) const {
-    if (a.Time != b.Time)
-        return a.Time < b.Time;
-    if (const int c = CompareIgnoringCase(a.Path, b.Path); c != 0)
-        return c < 0;
-    // Two files whose names differ only in case are two files here, and both are counted.
-    return a.Path < b.Path;
 }
 
 TImageCache::TImageCache(const QString& Dir) : FDirectory(Dir) {}
@@ -136,21 +154,17 @@ void TImageCache::SetUnlimitedSize(bool value) {
 
 qint64 TImageCache::CacheSize() const {
     std::lock_guard guard(FLock);
-    return FCacheSize;
+    return FIndex.TotalSize();
 }
 
 int TImageCache::FileCount() const {
     std::lock_guard guard(FLock);
-    return int(FFileList.size());
+    return int(FIndex.Count());
 }
 
 QStringList TImageCache::FileList() const {
     std::lock_guard guard(FLock);
-    QStringList lines;
-    lines.reserve(qsizetype(FFileList.size()));
-    for (const Entry& e : FFileList)
-        lines.append(IndexLine(e.Time, e.Path));
-    return lines;
+    return FIndex.Lines();
 }
 
 void TImageCache::LoadFromIni(const TIniFile& ini, const QString& Section) {
@@ -169,7 +183,10 @@ void TImageCache::CountCacheSize() {
     auto state = std::make_shared<WalkState>();
     {
         std::lock_guard guard(FLock);
-        ClearIndex();
+        // The hash is sized for the files of the last count at once rather than grown step by step.
+        const qsizetype known = FIndex.Count();
+        FIndex.Clear();
+        FIndex.Reserve(known);
         *state = WalkState{FTree, FChanges};
     }
     auto walk = std::make_unique<TEnumFiles>();
@@ -183,11 +200,24 @@ void TImageCache::CountCacheSize() {
     walk->OnError = [this] {
         CountError();
     };
+    // After the thread body, whichever way it ended.
+    QObject::connect(
+        walk.get(), &QThread::finished, walk.get(),
+        [this] {
+            std::lock_guard guard(FRunningLock);
+            --FRunningWalks;
+            FWalkEnded.notify_all();
+        },
+        Qt::DirectConnection);
     TEnumFiles* started = walk.get();
     {
         std::lock_guard guard(FWalksLock);
         ReapFinishedWalks();
         FWalks.push_back(std::move(walk));
+    }
+    {
+        std::lock_guard guard(FRunningLock);
+        ++FRunningWalks;
     }
     started->start(CountPriority);
 }
@@ -195,6 +225,11 @@ void TImageCache::CountCacheSize() {
 bool TImageCache::Counting() const {
     std::lock_guard guard(FWalksLock);
     return std::any_of(FWalks.begin(), FWalks.end(), [](const auto& walk) { return !walk->isFinished(); });
+}
+
+void TImageCache::WaitForCounts() const {
+    std::unique_lock guard(FRunningLock);
+    FWalkEnded.wait(guard, [this] { return FRunningWalks == 0; });
 }
 
 void TImageCache::ReapFinishedWalks() {
@@ -214,6 +249,10 @@ void TImageCache::AddCountedFile(const QString& FileName, int, const TSearchRec&
         return; // it lists a folder now in the trash
     if (FWriting.contains(FileName))
         return; // a save's new file, counted under its own name once it is whole
+    if (IsTemporaryName(fl.Name)) {
+        QFile::remove(FileName); // cut off by a process that ended: never served, never counted
+        return;
+    }
     // The listing has just asked the file system for the size. That still holds unless this cache
     // has written or deleted files since the walk's previous report, which came before this file
     // was listed: then the file may be gone or rewritten, and it is asked again. A link is sized
@@ -233,10 +272,14 @@ void TImageCache::AddCountedFile(const QString& FileName, int, const TSearchRec&
             throw;
         }
     }
-    AddEntry(fl.Time, FileName, size);
+    FIndex.Add(quint32(fl.Time), FileName, size);
 }
 
 void TImageCache::CountDone() {
+    {
+        std::lock_guard guard(FLock);
+        FIndex.Sort(); // the walk's files, all at once
+    }
     FReady = true;
 }
 
@@ -246,42 +289,11 @@ void TImageCache::CountError() {
     ShowMessage(QStringLiteral("Error in cache counting. Cache disabled"));
 }
 
-void TImageCache::AddEntry(qint32 time, const QString& path, qint64 size) {
-    // A file counted or saved again replaces its line, so that it is counted once. One lookup
-    // serves both: the count of a large cache does little else.
-    const qsizetype known = FByPath.size();
-    Index::iterator& slot = FByPath[IndexedPath{path}];
-    if (FByPath.size() == known) {
-        FCacheSize -= slot->Size;
-        FFileList.erase(slot);
-    }
-    slot = FFileList.insert(Entry{quint32(time), path, size}).first; // the path's only line
-    FCacheSize += size;
-}
-
-void TImageCache::ForgetFile(const QString& path) {
-    const auto known = FByPath.constFind(IndexedPath{path});
-    if (known != FByPath.cend())
-        RemoveEntry(known.value());
-}
-
-void TImageCache::RemoveEntry(Index::iterator entry) {
-    FCacheSize -= entry->Size;
-    FByPath.remove(IndexedPath{entry->Path});
-    FFileList.erase(entry);
-}
-
-void TImageCache::ClearIndex() {
-    FFileList.clear();
-    FByPath.clear();
-    FCacheSize = 0;
-}
-
 void TImageCache::Clear(bool All) {
     std::lock_guard guard(FLock);
     if (All) {
         DeleteToRecycleBin(FDirectory);
-        ClearIndex();
+        FIndex.Clear();
         ++FChanges;
         ++FTree;
         // Walks still running list the folder in the trash now: they end without adding more.
@@ -298,11 +310,10 @@ void TImageCache::Trim() {
         return;
     // Each file takes away the size it was counted with. Sizing it again here would let a file
     // rewritten since its count, or deleted by another program, leave its difference in the total.
-    while (!FFileList.empty() && FCacheSize > FMaxSize) {
-        const auto oldest = FFileList.begin();
-        QFile::remove(oldest->Path);
+    while (FIndex.Count() > 0 && FIndex.TotalSize() > FMaxSize) {
+        QFile::remove(FIndex.OldestPath());
         ++FChanges;
-        RemoveEntry(oldest);
+        FIndex.RemoveOldest();
     }
 }
 
@@ -351,14 +362,13 @@ void TImageCache::SaveFromStream(const QByteArray& Stream, const QString& URL) {
 
         // A new file renamed over the old one: a reader never sees half a picture, and a process
         // ending mid-write leaves the old file (or none) rather than a cut-off one served for ever.
-        // The walk skips the new file while it is written; one left by a process that ended is
-        // counted and trimmed like any other.
+        // The walk skips the new file while it is written and deletes one left by a process that
+        // ended.
         QString temporary;
         {
             std::lock_guard guard(FLock);
             ++FChanges;
-            temporary =
-                path + QStringLiteral(".part") + QString::number(QRandomGenerator::global()->generate(), 36);
+            temporary = TemporaryName(path, QRandomGenerator::global()->generate());
             FWriting.insert(temporary);
         }
         bool written = false;
@@ -377,7 +387,7 @@ void TImageCache::SaveFromStream(const QByteArray& Stream, const QString& URL) {
         if (!written)
             return; // the old file, if any, is still whole and keeps its line
         const qint64 size = FileSizeByName(path);
-        AddEntry(dosdatetime::FileAge(path), path, size);
+        FIndex.Add(quint32(dosdatetime::FileAge(path)), path, size);
         Trim();
     } catch (...) {
         // A save that fails leaves the picture uncached; the download itself has succeeded.

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "CacheIndex.h"
+
 #include <QByteArray>
-#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QThread>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <set>
-#include <string_view>
 #include <vector>
 
 class TIniFile;
@@ -43,6 +43,9 @@ public:
     bool Ready() const { return FReady; }
     // A walk of the folder is still running.
     bool Counting() const;
+    // Blocks until every walk started so far has ended. Not on the user-interface thread: a walk
+    // may wait for a message box there.
+    void WaitForCounts() const;
 
     qint64 MaxSize() const;
     void SetMaxSize(qint64 bytes);
@@ -78,16 +81,6 @@ public:
     QThread::Priority CountPriority = QThread::IdlePriority;
 
 private:
-    struct Entry {
-        quint32 Time; // DOS date-time, 0xFFFFFFFF when unknown
-        QString Path;
-        qint64 Size; // the size counted for this file
-    };
-    struct EntryLess {
-        bool operator()(const Entry& a, const Entry& b) const;
-    };
-    using Index = std::set<Entry, EntryLess>;
-
     // What one walk knows of the cache: the folder tree it lists, and the changes at its previous
     // report.
     struct WalkState {
@@ -99,11 +92,7 @@ private:
     void CountDone();
     void CountError();
 
-    void AddEntry(qint32 time, const QString& path, qint64 size); // under the lock
-    void RemoveEntry(Index::iterator entry);                      // under the lock
-    void ForgetFile(const QString& path);                         // under the lock
-    void ClearIndex();                                            // under the lock
-    void Trim();                                                  // under the lock
+    void Trim(); // under the lock
     void ReapFinishedWalks();
 
     const QString FDirectory;
@@ -113,25 +102,16 @@ private:
     mutable std::mutex FLock;
     qint64 FMaxSize = 0;
     bool FUnlimitedSize = true;
-    qint64 FCacheSize = 0;
-    quint64 FChanges = 0; // files this cache has written or deleted, counted under the lock
-    quint64 FTree = 0;    // the cache folders moved to the trash: a walk of an earlier one is void
-    Index FFileList;
-    QSet<QString> FWriting; // the new files of the saves under way
-    // A path hashed by the standard library: Qt's own hash of a text is keyed SipHash on this
-    // platform, which the count of a large cache would spend much of its time in.
-    struct IndexedPath {
-        QString Path;
-        bool operator==(const IndexedPath&) const = default;
-        friend size_t qHash(const IndexedPath& key, size_t seed) noexcept {
-            return std::hash<std::u16string_view>{}(std::u16string_view(
-                       reinterpret_cast<const char16_t*>(key.Path.constData()), size_t(key.Path.size()))) ^
-                   seed;
-        }
-    };
-    // One line per file: a file counted again, or saved again, replaces its line and its size.
-    QHash<IndexedPath, Index::iterator> FByPath;
+    quint64 FChanges = 0;       // files this cache has written or deleted, counted under the lock
+    quint64 FTree = 0;          // the cache folders moved to the trash: a walk of an earlier one is void
+    mutable TCacheIndex FIndex; // sorts when its order is first read
+    QSet<QString> FWriting;     // the new files of the saves under way
 
     mutable std::mutex FWalksLock;
     std::vector<std::unique_ptr<TEnumFiles>> FWalks;
+    // Walks not yet ended, under a lock of their own: a walk counts itself out as its thread ends,
+    // while another thread may hold FWalksLock waiting for that thread.
+    mutable std::mutex FRunningLock;
+    int FRunningWalks = 0;
+    mutable std::condition_variable FWalkEnded;
 };

@@ -1,11 +1,15 @@
 #include "JpegDecoder.h"
 
+#include "DecodeGate.h"
+#include "FreeMemory.h"
+
 #include <QFile>
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <jerror.h>
 #include <jpeglib.h>
+#include <memory>
 #include <vector>
 
 // libjpeg reports errors by calling a handler that must not return. Ours jumps back into the step
@@ -54,6 +58,65 @@ struct FileCloser {
     }
 };
 
+// One source for a file and for bytes in memory, handing libjpeg the data in the same pieces:
+// libjpeg-turbo decodes Huffman codes on a fast path that lets a bad code pass where the data at
+// hand is long, and on a slow one that reports it where it is short. With the same pieces the
+// same bytes give the same result from either place.
+constexpr size_t SourcePiece = 65536;
+
+struct Source {
+    jpeg_source_mgr Pub; // first: libjpeg sees only this part
+    FILE* File = nullptr;
+    const JOCTET* Bytes = nullptr;
+    size_t Size = 0;
+    size_t Offset = 0;
+    std::unique_ptr<JOCTET[]> Buffer;
+};
+
+extern "C" void InitSource(j_decompress_ptr) {}
+extern "C" void TermSource(j_decompress_ptr) {}
+
+extern "C" boolean FillInputBuffer(j_decompress_ptr cinfo) {
+    auto* src = reinterpret_cast<Source*>(cinfo->src);
+    size_t got = 0;
+    if (src->File) {
+        while (got < SourcePiece) {
+            const size_t n = fread(src->Buffer.get() + got, 1, SourcePiece - got, src->File);
+            if (n == 0)
+                break;
+            got += n;
+        }
+        src->Pub.next_input_byte = src->Buffer.get();
+    } else {
+        got = std::min(SourcePiece, src->Size - src->Offset);
+        src->Pub.next_input_byte = src->Bytes + src->Offset;
+        src->Offset += got;
+    }
+    if (got == 0) {
+        // As libjpeg's own sources do: a warning, then an end marker, so that a cut-off picture
+        // shows what it has (and the lost data is reported by the decoder).
+        static const JOCTET end[2] = {0xFF, JPEG_EOI};
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->Pub.next_input_byte = end;
+        got = 2;
+    }
+    src->Pub.bytes_in_buffer = got;
+    return TRUE;
+}
+
+extern "C" void SkipInputData(j_decompress_ptr cinfo, long count) {
+    auto* src = reinterpret_cast<Source*>(cinfo->src);
+    while (count > 0) {
+        if (size_t(count) <= src->Pub.bytes_in_buffer) {
+            src->Pub.next_input_byte += count;
+            src->Pub.bytes_in_buffer -= size_t(count);
+            return;
+        }
+        count -= long(src->Pub.bytes_in_buffer);
+        FillInputBuffer(cinfo);
+    }
+}
+
 // One decompression: the libjpeg state, its error manager and its input.
 class Decompressor {
 public:
@@ -67,7 +130,17 @@ public:
             file.File = fopen(QFile::encodeName(FSource.FileName).constData(), "rbe");
             if (!file.File)
                 throw EInOutError(QStringLiteral("Cannot open file \"%1\".").arg(FSource.FileName));
+            input.File = file.File;
+            input.Buffer = std::make_unique_for_overwrite<JOCTET[]>(SourcePiece);
+        } else {
+            input.Bytes = reinterpret_cast<const JOCTET*>(FSource.Bytes.constData());
+            input.Size = size_t(FSource.Bytes.size());
         }
+        input.Pub.init_source = InitSource;
+        input.Pub.fill_input_buffer = FillInputBuffer;
+        input.Pub.skip_input_data = SkipInputData;
+        input.Pub.resync_to_restart = jpeg_resync_to_restart;
+        input.Pub.term_source = TermSource;
         if (!CreateStep())
             Fail();
     }
@@ -90,6 +163,17 @@ public:
             Fail();
     }
 
+    // The memory of the decode: the picture, and the coefficients of the whole picture that a
+    // progressive or multi-scan one keeps.
+    qint64 MemoryNeeded() {
+        qint64 bytes = qint64(cinfo.output_width) * cinfo.output_height * 4;
+        if (jpeg_has_multiple_scans(&cinfo))
+            for (int c = 0; c < cinfo.num_components; ++c)
+                bytes += qint64(cinfo.comp_info[c].width_in_blocks) * cinfo.comp_info[c].height_in_blocks *
+                         DCTSIZE2 * qint64(sizeof(JCOEF));
+        return bytes;
+    }
+
     jpeg_decompress_struct cinfo{};
 
 private:
@@ -103,18 +187,24 @@ private:
         if (setjmp(err.Jump))
             return false;
         jpeg_create_decompress(&cinfo);
+        // Beyond this libjpeg would need a backing store, which it does not have: it fails
+        // instead. Only a picture that keeps its coefficients (progressive, multi-scan) needs any.
+        cinfo.mem->max_memory_to_use = jpeg::MaxDecodeMemory;
         return true;
     }
 
     bool PrepareSteps(int scaleNum) {
         if (setjmp(err.Jump))
             return false;
-        if (file.File)
-            jpeg_stdio_src(&cinfo, file.File);
-        else
-            jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(FSource.Bytes.constData()),
-                         static_cast<unsigned long>(FSource.Bytes.size()));
+        cinfo.src = &input.Pub;
         jpeg_read_header(&cinfo, TRUE);
+        // A header may claim any size up to 65535 x 65535; what follows it is only worth the work
+        // for a picture of a size a camera takes.
+        if (qint64(cinfo.image_width) * cinfo.image_height > jpeg::MaxPixels) {
+            std::snprintf(err.Message, sizeof err.Message, "the header claims %u x %u pixels",
+                          cinfo.image_width, cinfo.image_height);
+            return false;
+        }
         switch (cinfo.jpeg_color_space) {
         case JCS_GRAYSCALE:
             cinfo.out_color_space = JCS_GRAYSCALE;
@@ -168,6 +258,7 @@ private:
     const TJpegSource& FSource;
     ErrorManager err{};
     FileCloser file;
+    Source input{};
 };
 
 } // namespace
@@ -181,16 +272,21 @@ QSize ReadSize(const TJpegSource& source) {
 }
 
 QImage Decode(const TJpegSource& source, int scaleNum) {
-    Decompressor d(source);
-    d.Prepare(std::clamp(scaleNum, 1, 8));
+    static const bool largeBlocksReturned = (ReturnLargeBlocksWhenFreed(), true);
+    Q_UNUSED(largeBlocksReturned);
+    auto d = std::make_unique<Decompressor>(source);
+    d->Prepare(std::clamp(scaleNum, 1, 8));
+    const qint64 memory = d->MemoryNeeded();
+    const TDecodeGate::Turn turn(TDecodeGate::Pictures(), memory);
     const QImage::Format format =
-        d.cinfo.out_color_space == JCS_GRAYSCALE ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
-    QImage image(static_cast<int>(d.cinfo.output_width), static_cast<int>(d.cinfo.output_height), format);
+        d->cinfo.out_color_space == JCS_GRAYSCALE ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
+    QImage image(static_cast<int>(d->cinfo.output_width), static_cast<int>(d->cinfo.output_height), format);
     if (image.isNull())
         throw EJpegError(QStringLiteral("The picture of %1 x %2 pixels does not fit into memory.")
-                             .arg(d.cinfo.output_width)
-                             .arg(d.cinfo.output_height));
-    d.Read(image);
+                             .arg(d->cinfo.output_width)
+                             .arg(d->cinfo.output_height));
+    d->Read(image);
+    d.reset(); // the coefficients go before the next decode takes its turn
     return image;
 }
 
@@ -199,7 +295,7 @@ int ScaledSide(int side, int scaleNum) {
 }
 
 int ChooseScale(const QSize& picture, const QSize& target, double oversample) {
-    for (int num = 1; num < 8; ++num) {
+    for (const int num : {1, 2, 4}) {
         if (ScaledSide(picture.width(), num) >= target.width() * oversample &&
             ScaledSide(picture.height(), num) >= target.height() * oversample)
             return num;

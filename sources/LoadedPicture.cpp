@@ -4,6 +4,20 @@
 #include "Resampler.h"
 
 #include <QImageReader>
+#include <QThread>
+#include <algorithm>
+
+namespace {
+
+// Threads for resampling a picture of that many pixels.
+int ResampleThreads(int requested, qint64 pixels) {
+    if (requested > 0)
+        return requested;
+    constexpr qint64 PixelsPerThread = 1 << 18;
+    return int(std::clamp<qint64>(pixels / PixelsPerThread, 1, std::min(4, QThread::idealThreadCount())));
+}
+
+} // namespace
 
 void TLoadedPicture::Clear() {
     FJpeg = {};
@@ -57,9 +71,11 @@ void TLoadedPicture::Fit(int maxSize) {
         const QImage decoded = jpeg::Decode(FJpeg, scale);
         // The decode covers the picture's sides times the scale exactly; its last pixels only partly.
         const QSizeF extent(Width() * scale / 8.0, Height() * scale / 8.0);
-        FBitmap = ResampleCubic(decoded, target, extent, Threads);
+        const qint64 pixels = qint64(decoded.width()) * decoded.height();
+        FBitmap = ResampleCubic(decoded, target, extent, ResampleThreads(Threads, pixels));
     } else {
-        FBitmap = ResampleCubic(FBitmap, target, QSizeF(FBitmap.size()), Threads);
+        const qint64 pixels = qint64(FBitmap.width()) * FBitmap.height();
+        FBitmap = ResampleCubic(FBitmap, target, QSizeF(FBitmap.size()), ResampleThreads(Threads, pixels));
     }
     if (FBitmap.isNull())
         throw EImageFitError(QStringLiteral("The fitted picture of %1 x %2 pixels does not fit into memory.")

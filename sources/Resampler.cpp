@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -244,11 +245,12 @@ QImage ResampleCubic(const QImage& source, const QSize& size, const QSizeF& exte
     // Along x first, only for the source rows that the y pass reads.
     const int rows = cy.Last - cy.First;
     const size_t midStride = static_cast<size_t>(size.width()) * channels;
-    std::vector<uint8_t> mid(midStride * rows);
+    // Every byte is written before it is read: no need to clear it first.
+    const auto mid = std::make_unique_for_overwrite<uint8_t[]>(midStride * size_t(rows));
     Parallel(rows, threads, [&](int begin, int end) {
         for (int r = begin; r < end; ++r) {
             const uint8_t* src = in.constScanLine(cy.First + r);
-            uint8_t* dst = mid.data() + midStride * r;
+            uint8_t* dst = mid.get() + midStride * r;
 #if defined(__SSE2__)
             if (channels == 4) {
                 HorizontalRow4(src, dst, cx);
@@ -267,7 +269,7 @@ QImage ResampleCubic(const QImage& source, const QSize& size, const QSizeF& exte
         for (int y = begin; y < end; ++y) {
             const int n = cy.Count[y];
             for (int k = 0; k < n; ++k)
-                taps[k] = mid.data() + midStride * (cy.Start[y] + k - cy.First);
+                taps[k] = mid.get() + midStride * (cy.Start[y] + k - cy.First);
             VerticalRow(taps.data(), &cy.Weights[static_cast<size_t>(y) * cy.Taps], n, out.scanLine(y),
                         static_cast<int>(midStride));
         }

@@ -66,7 +66,7 @@ ColourSpaces SpacesOf(JpegColours colours) {
 } // namespace
 
 QByteArray CompressJpeg(int width, int height, JpegColours colours, int quality, const QByteArray& app1,
-                        const JpegRowWriter& writeRow, bool fullChroma) {
+                        const JpegRowWriter& writeRow, bool fullChroma, JpegCoding coding) {
     const ColourSpaces spaces = SpacesOf(colours);
     QByteArray out;
     jpeg_compress_struct cinfo{};
@@ -88,6 +88,9 @@ QByteArray CompressJpeg(int width, int height, JpegColours colours, int quality,
         jpeg_set_defaults(&cinfo);
         jpeg_set_colorspace(&cinfo, spaces.Stored);
         jpeg_set_quality(&cinfo, quality, TRUE);
+        if (coding == JpegCoding::Progressive)
+            jpeg_simple_progression(&cinfo);
+        cinfo.arith_code = coding == JpegCoding::Arithmetic ? TRUE : FALSE;
         if (fullChroma)
             for (int c = 0; c < cinfo.num_components; ++c)
                 cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
@@ -110,12 +113,15 @@ QByteArray CompressJpeg(int width, int height, JpegColours colours, int quality,
     return out;
 }
 
-QByteArray ImageToJpeg(const QImage& source, int quality, const QByteArray& app1, bool fullChroma) {
+QByteArray ImageToJpeg(const QImage& source, int quality, const QByteArray& app1, bool fullChroma,
+                       JpegCoding coding) {
     if (source.format() == QImage::Format_Grayscale8)
-        return CompressJpeg(source.width(), source.height(), JpegColours::Grey, quality, app1,
-                            [&](int y, unsigned char* row) {
-                                std::memcpy(row, source.constScanLine(y), size_t(source.width()));
-                            });
+        return CompressJpeg(
+            source.width(), source.height(), JpegColours::Grey, quality, app1,
+            [&](int y, unsigned char* row) {
+                std::memcpy(row, source.constScanLine(y), size_t(source.width()));
+            },
+            fullChroma, coding);
     const QImage image = source.convertToFormat(QImage::Format_RGB32);
     const auto writeRow = [&](int y, unsigned char* row) {
         const auto* px = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -125,7 +131,8 @@ QByteArray ImageToJpeg(const QImage& source, int quality, const QByteArray& app1
             row[3 * x + 2] = JSAMPLE(qBlue(px[x]));
         }
     };
-    return CompressJpeg(image.width(), image.height(), JpegColours::Rgb, quality, app1, writeRow, fullChroma);
+    return CompressJpeg(image.width(), image.height(), JpegColours::Rgb, quality, app1, writeRow, fullChroma,
+                        coding);
 }
 
 } // namespace testsupport

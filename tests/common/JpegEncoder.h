@@ -16,6 +16,13 @@ enum class JpegColours {
     CmykAsYcck // four, stored as YCCK
 };
 
+// How the file codes its data.
+enum class JpegCoding {
+    Baseline,    // one sequential scan, Huffman codes
+    Progressive, // libjpeg's progressive scans, Huffman codes
+    Arithmetic   // one sequential scan, arithmetic codes
+};
+
 // Fills the samples of row y, all components of a pixel side by side.
 using JpegRowWriter = std::function<void(int y, unsigned char* row)>;
 
@@ -23,10 +30,11 @@ using JpegRowWriter = std::function<void(int y, unsigned char* row)>;
 // JFIF segment as an APP1 marker. Colour is stored at half resolution, as cameras do, unless
 // fullChroma asks for every pixel's own (fine coloured detail keeps its hue).
 QByteArray CompressJpeg(int width, int height, JpegColours colours, int quality, const QByteArray& app1,
-                        const JpegRowWriter& writeRow, bool fullChroma = false);
+                        const JpegRowWriter& writeRow, bool fullChroma = false,
+                        JpegCoding coding = JpegCoding::Baseline);
 
 // A picture's bytes: a Grayscale8 one as grey, any other as colour.
-QByteArray ImageToJpeg(const QImage& image, int quality, const QByteArray& app1 = {},
-                       bool fullChroma = false);
+QByteArray ImageToJpeg(const QImage& image, int quality, const QByteArray& app1 = {}, bool fullChroma = false,
+                       JpegCoding coding = JpegCoding::Baseline);
 
 } // namespace testsupport

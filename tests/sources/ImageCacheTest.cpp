@@ -483,4 +483,37 @@ TEST_F(CacheFolder, ASaveReplacesTheFileWholeAndNeverRewritesTheOldOneInPlace) {
     EXPECT_TRUE(messages.Texts().isEmpty());
 }
 
+// A process that ends mid-save leaves its new file behind; the next count deletes it.
+TEST_F(CacheFolder, TheCountDeletesTheUnfinishedSavesOfAnEndedProcessAndDoesNotCountThem) {
+    Put("h/p.jpg_1127.jpg.part1x9z", 500, Day(2));
+    Put("h/" + QString(200, u'q') + ".jpg.part0", 600, Day(2));
+    const QString kept = Put("h/p.jpg_1127.jpg", 10, Day(1));
+    const QString own = Put("h/notes.partial", 20, Day(1));
+    const QString tooManyDigits = Put("h/q.jpg.part12345678", 30, Day(1));
+    EnableAndWaitForCount();
+    EXPECT_EQ(FilesBelow(dir), QStringList({"h/notes.partial", "h/p.jpg_1127.jpg", "h/q.jpg.part12345678"}));
+    EXPECT_EQ(cache->CacheSize(), 60);
+    EXPECT_EQ(cache->FileCount(), 3);
+}
+
+// The file system takes names of up to 255 bytes; the new file of a save must fit as its final
+// name does.
+TEST_F(CacheFolder, ANameOfUpTo255BytesIsCachedThoughItsTemporaryNameWouldBeLonger) {
+    EnableAndWaitForCount();
+    const QString lastSegments[] = {QString(241, u'a'), QString(120, QChar(0xE4)) + "b",
+                                    QString(80, QChar(0x20AC)) + "c",
+                                    QString(60, QChar(0xD83D)).replace(QChar(0xD83D), QStringLiteral("😀"))};
+    for (const QString& segment : lastSegments) {
+        const QString url = "http://h/" + segment;
+        const QString path = cache->GetCacheFileName(url);
+        const qsizetype bytes = QFile::encodeName(QFileInfo(path).fileName()).size();
+        ASSERT_GE(bytes, 244);
+        ASSERT_LE(bytes, 255);
+        cache->SaveFromStream("jpeg", url);
+        EXPECT_EQ(testsupport::ReadBytes(path), "jpeg") << bytes << " bytes";
+    }
+    EXPECT_EQ(cache->FileCount(), 4);
+    EXPECT_EQ(FilesBelow(dir).size(), 4) << "no temporary file is left";
+}
+
 } // namespace

@@ -2,11 +2,13 @@
 // tests encode themselves.
 #include "JpegDecoder.h"
 
+#include "JpegEncoder.h"
 #include "LoaderTestSupport.h"
 #include "TestSupport.h"
 
 #include <QTemporaryDir>
 #include <atomic>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <thread>
@@ -20,6 +22,7 @@ using loadertest::EncodeJpeg;
 using loadertest::GreyPattern;
 using loadertest::MaxDifference;
 using loadertest::MeanDifference;
+using loadertest::WithClaimedSize;
 
 bool AllOpaque(const QImage& image) {
     for (int y = 0; y < image.height(); ++y) {
@@ -125,29 +128,35 @@ INSTANTIATE_TEST_SUITE_P(Jpeg, ScaledDecode, ::testing::ValuesIn(scaleCases));
 
 struct ChooseCase {
     int width, height, targetWidth, targetHeight;
+    double margin;
     int scaleNum;
 };
 void PrintTo(const ChooseCase& c, std::ostream* os) {
-    *os << c.width << "x" << c.height << " to " << c.targetWidth << "x" << c.targetHeight;
+    *os << c.width << "x" << c.height << " to " << c.targetWidth << "x" << c.targetHeight << " by "
+        << c.margin;
 }
 
 class ScaleChoice : public ::testing::TestWithParam<ChooseCase> {};
 
-TEST_P(ScaleChoice, SmallestScaleAtLeastTwiceTheTarget) {
+TEST_P(ScaleChoice, SmallestFastScaleThatKeepsTheMarginOverTheTarget) {
     const ChooseCase& c = GetParam();
-    EXPECT_EQ(jpeg::ChooseScale(QSize(c.width, c.height), QSize(c.targetWidth, c.targetHeight), 2.0),
+    EXPECT_EQ(jpeg::ChooseScale(QSize(c.width, c.height), QSize(c.targetWidth, c.targetHeight), c.margin),
               c.scaleNum);
 }
 
 const ChooseCase chooseCases[] = {
-    {5120, 2880, 800, 450, 3}, // 1920 x 1080
-    {1024, 640, 500, 312, 8},  // only the whole picture is twice the target
-    {4000, 4000, 500, 500, 2}, // 1000 x 1000: exactly twice
-    {4001, 4001, 500, 500, 2}, // 1001 rounded up
-    {8000, 6000, 100, 75, 1},  // the smallest scale there is
-    {300, 200, 600, 400, 8},   // larger than the picture
-    {6400, 100, 500, 8, 2},    // 1600 x 25
-    {4000, 28, 500, 4, 3},     // the thin side decides: 7 < 8 at 2/8
+    {12000, 8000, 800, 533, 1.0, 1}, // 1500 x 1000
+    {5120, 2880, 800, 450, 1.0, 2},  // 1280 x 720; 3/8 would be closer, but slow
+    {1700, 956, 800, 450, 1.0, 4},   // 850 x 478
+    {1024, 640, 500, 312, 1.0, 4},   // 512 x 320
+    {4000, 4000, 500, 500, 1.0, 1},  // exactly the target
+    {3993, 3993, 500, 500, 1.0, 1},  // 499.1 rounded up
+    {3991, 3991, 500, 500, 1.0, 2},  // 498.9 rounded up is one short
+    {300, 200, 600, 400, 1.0, 8},    // larger than the picture
+    {6400, 100, 500, 8, 1.0, 1},     // 800 x 13
+    {4000, 20, 500, 4, 1.0, 2},      // the thin side decides: 3 < 4 at 1/8
+    {5120, 2880, 800, 450, 2.0, 4},  // 2560 x 1440 for twice the target
+    {4000, 4000, 500, 500, 2.0, 2},  // exactly twice
 };
 INSTANTIATE_TEST_SUITE_P(Jpeg, ScaleChoice, ::testing::ValuesIn(chooseCases));
 
@@ -236,6 +245,94 @@ TEST(JpegDecode, ManyThreadsDecodeAtOnce) {
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(same.load(), 40);
+}
+
+QByteArray SmallJpeg(testsupport::JpegCoding coding,
+                     testsupport::JpegColours colours = testsupport::JpegColours::Rgb) {
+    const size_t components = colours == testsupport::JpegColours::Grey  ? 1
+                              : colours == testsupport::JpegColours::Rgb ? 3
+                                                                         : 4;
+    return testsupport::CompressJpeg(
+        32, 32, colours, 90, {}, [&](int y, unsigned char* row) { std::memset(row, y * 7, 32 * components); },
+        false, coding);
+}
+
+struct BombCase {
+    const char* name;
+    testsupport::JpegCoding coding;
+    testsupport::JpegColours colours;
+    int width, height;
+};
+void PrintTo(const BombCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PictureBomb : public ::testing::TestWithParam<BombCase> {};
+
+// A few hundred bytes that claim a huge picture: the work the claim asks for is refused, as a
+// damaged picture is, before it starts.
+TEST_P(PictureBomb, FailsAsADamagedPictureBeforeTheWork) {
+    const BombCase& c = GetParam();
+    const QByteArray bytes = WithClaimedSize(SmallJpeg(c.coding, c.colours), c.width, c.height);
+    ASSERT_GE(loadertest::FrameSizeAt(bytes), 0);
+    ASSERT_LT(bytes.size(), 2000);
+    EXPECT_THROW(
+        {
+            jpeg::ReadSize(TJpegSource::Memory(bytes));
+            jpeg::Decode(TJpegSource::Memory(bytes), 1);
+        },
+        EJpegError);
+}
+
+using testsupport::JpegCoding;
+using testsupport::JpegColours;
+const BombCase bombCases[] = {
+    {"ArithmeticClaims65000Square", JpegCoding::Arithmetic, JpegColours::Rgb, 65000, 65000},
+    {"BaselineClaimsTheLargestSize", JpegCoding::Baseline, JpegColours::Rgb, 65535, 65535},
+    {"ProgressiveClaimsTheLargestSize", JpegCoding::Progressive, JpegColours::Rgb, 65535, 65535},
+    {"WiderThanAnyCameraTakes", JpegCoding::Baseline, JpegColours::Grey, 65535, 4097},
+    // Within the size, but its coefficients for the whole picture would take two gibibytes.
+    {"ProgressiveCoefficientsBeyondTheMemoryBound", JpegCoding::Progressive, JpegColours::Cmyk, 16384, 16384},
+};
+INSTANTIATE_TEST_SUITE_P(Jpeg, PictureBomb, ::testing::ValuesIn(bombCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JpegDecode, TheSizeOfTheLargestCameraPicturesIsRead) {
+    const QByteArray bytes = WithClaimedSize(SmallJpeg(JpegCoding::Baseline), 14204, 10652); // 151 MP
+    EXPECT_EQ(jpeg::ReadSize(TJpegSource::Memory(bytes)), QSize(14204, 10652));
+}
+
+// A run of one bits is no code of the standard tables. libjpeg-turbo reports such a code where
+// little data is at hand and passes it where much is: the same bytes must not decode from memory
+// and fail from a file, or the other way round.
+TEST(JpegDecode, ABadHuffmanCodeGivesTheSameResultFromAFileAsFromMemory) {
+    QTemporaryDir dir;
+    const QByteArray good = EncodeJpeg(ColourPattern(2400, 1800), 95);
+    const qsizetype data = ScanData(good);
+    ASSERT_GT(good.size() - data, 150000);
+    for (int part = 1; part < 12; ++part) {
+        qsizetype at = data + (good.size() - data) * part / 12;
+        while (uchar(good[at - 1]) == 0xFF || uchar(good[at]) == 0xFF)
+            ++at;
+        QByteArray bad = good;
+        bad.replace(at, 6, QByteArray("\xFF\x00\xFF\x00\xFF\x00", 6));
+        const QString path = dir.filePath(QStringLiteral("bad%1.jpg").arg(part));
+        testsupport::WriteBytes(path, bad);
+        QString fromFile, fromMemory;
+        QImage fileImage, memoryImage;
+        try {
+            fileImage = jpeg::Decode(TJpegSource::File(path));
+        } catch (const EJpegError&) {
+            fromFile = "fails";
+        }
+        try {
+            memoryImage = jpeg::Decode(TJpegSource::Memory(bad));
+        } catch (const EJpegError&) {
+            fromMemory = "fails";
+        }
+        EXPECT_EQ(fromFile, fromMemory) << "bad code at " << at - data << " of " << good.size() - data;
+        EXPECT_EQ(fileImage, memoryImage);
+    }
 }
 
 } // namespace

@@ -66,6 +66,28 @@ QByteArray EncodeJpeg(const QImage& image, int quality, const QByteArray& exifDa
                                     exifDateTime.isEmpty() ? QByteArray() : ExifBlock(exifDateTime));
 }
 
+qsizetype FrameSizeAt(const QByteArray& jpeg) {
+    for (qsizetype i = 2; i + 8 < jpeg.size(); ++i) {
+        const auto marker = uchar(jpeg[i + 1]);
+        // Start-of-frame markers: C0 to CF but for the Huffman (C4) and arithmetic (CC) tables and C8
+        if (uchar(jpeg[i]) == 0xFF && marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+            marker != 0xCC)
+            return i + 5;
+    }
+    return -1;
+}
+
+QByteArray WithClaimedSize(QByteArray jpeg, int width, int height) {
+    const qsizetype at = FrameSizeAt(jpeg);
+    if (at < 0)
+        return jpeg;
+    jpeg[at] = char(height >> 8);
+    jpeg[at + 1] = char(height);
+    jpeg[at + 2] = char(width >> 8);
+    jpeg[at + 3] = char(width);
+    return jpeg;
+}
+
 QByteArray EncodeCmykJpeg(const QImage& source, bool ycck, bool keyOnly) {
     const QImage image = source.convertToFormat(QImage::Format_RGB32);
     const auto colours = ycck ? testsupport::JpegColours::CmykAsYcck : testsupport::JpegColours::Cmyk;

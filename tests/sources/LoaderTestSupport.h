@@ -27,6 +27,11 @@ QByteArray EncodeJpeg(const QImage& image, int quality = 95, const QByteArray& e
 // ink is the inverse of its colour and key is none, unless keyOnly, which prints key only, at the
 // inverse of the pixel's red channel.
 QByteArray EncodeCmykJpeg(const QImage& image, bool ycck, bool keyOnly = false);
+// Where the frame header holds the picture's height and width (two bytes each, most significant
+// first); -1 when the bytes hold no frame header.
+qsizetype FrameSizeAt(const QByteArray& jpeg);
+// The bytes with a frame header that claims another size.
+QByteArray WithClaimedSize(QByteArray jpeg, int width, int height);
 
 // Largest difference of any channel of two pictures of one size (colour compared as RGB).
 int MaxDifference(const QImage& a, const QImage& b);
