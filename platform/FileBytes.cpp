@@ -5,10 +5,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -17,12 +21,27 @@ QString Reason(int error) {
     return QString::fromLocal8Bit(strerror(error));
 }
 
+[[noreturn]] void RaiseRead(const QString& path, const QString& reason) {
+    throw EInOutError(QStringLiteral("Cannot read file \"%1\": %2").arg(path, reason));
+}
+
 [[noreturn]] void RaiseRead(const QString& path, int error) {
-    throw EInOutError(QStringLiteral("Cannot read file \"%1\": %2").arg(path, Reason(error)));
+    RaiseRead(path, Reason(error));
 }
 
 [[noreturn]] void RaiseWrite(const QString& path, int error) {
     throw EInOutError(QStringLiteral("Cannot write file \"%1\": %2").arg(path, Reason(error)));
+}
+
+const char TemporaryMark[] = ".tmp";
+
+// Whether a writer holds the file: it keeps an exclusive lock on its temporary file until the rename.
+int TryLock(int fd) {
+    int rc;
+    do
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (rc < 0 && errno == EINTR);
+    return rc;
 }
 
 int OpenRetrying(const QByteArray& name, int flags, mode_t mode = 0) {
@@ -63,18 +82,35 @@ QString WriteTarget(const QString& path) {
 
 } // namespace
 
-QByteArray ReadFileBytes(const QString& path) {
+int OpenRegularFile(const QString& path, qint64* size) {
     if (path.isEmpty())
         RaiseRead(path, ENOENT);
-    const int fd = OpenRetrying(QFile::encodeName(path), O_RDONLY | O_CLOEXEC);
+    // Without blocking: opening a named pipe would wait for a writer for ever. What is opened is
+    // then checked, so a pipe or device put in the file's place is refused, never read.
+    const int fd = OpenRetrying(QFile::encodeName(path), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         RaiseRead(path, errno);
     struct stat st {};
-    qsizetype expected = 0;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-        expected = qsizetype(st.st_size);
+    if (fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        RaiseRead(path, error);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        RaiseRead(path, S_ISDIR(st.st_mode) ? Reason(EISDIR) : QStringLiteral("not a regular file"));
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK); // a file reads as files always read
+    if (size)
+        *size = qint64(st.st_size);
+    return fd;
+}
+
+QByteArray ReadFileBytes(const QString& path) {
+    qint64 size = 0;
+    const int fd = OpenRegularFile(path, &size);
     QByteArray bytes;
-    bytes.reserve(expected + 1);
+    bytes.reserve(qsizetype(size) + 1);
     char chunk[65536];
     for (;;) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -104,11 +140,13 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes) {
     QByteArray tempName;
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
-        tempName = targetName + ".tmp" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        tempName =
+            targetName + TemporaryMark + QByteArray::number(QRandomGenerator::global()->generate(), 36);
         fd = OpenRetrying(tempName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && (errno != EEXIST || attempt > 100))
             RaiseWrite(path, errno);
     }
+    TryLock(fd); // a fresh file: nobody else can hold it; marks the write as alive
     auto fail = [&](int error) {
         if (fd >= 0)
             ::close(fd);
@@ -141,4 +179,38 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes) {
         fsync(dirFd);
         ::close(dirFd);
     }
+}
+
+int RemoveStaleTemporaryFiles(const QString& folder, std::chrono::milliseconds minAge) {
+    // The suffix is a 32-bit number in base 36.
+    static const QRegularExpression ours(QStringLiteral("^.+\\.tmp[0-9a-z]{1,7}$"));
+    const QByteArray native = QFile::encodeName(folder);
+    DIR* dir = ::opendir(native.constData());
+    if (!dir)
+        return 0;
+    const int dirFd = ::dirfd(dir);
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 nowMs = qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!ours.match(QFile::decodeName(name)).hasMatch())
+            continue;
+        const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        struct stat named {};
+        // The age closes the gap between a writer's create and its lock; the lock tells a live write.
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+            nowMs - (qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000) >= minAge.count() &&
+            TryLock(fd) == 0 && fstatat(dirFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == st.st_dev && named.st_ino == st.st_ino &&
+            ::unlinkat(dirFd, name.constData(), 0) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    ::closedir(dir);
+    return removed;
 }

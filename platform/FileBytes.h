@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <chrono>
 
 // Whole-file reads and atomic whole-file writes. Failures raise EInOutError naming the path and the
 // system's reason.
@@ -9,8 +10,19 @@
 // The file's bytes.
 QByteArray ReadFileBytes(const QString& path);
 
+// A descriptor open for reading on the file, which must be a regular file: a pipe, device or
+// folder in its place raises at once instead of blocking. The file's size goes to size when given.
+int OpenRegularFile(const QString& path, qint64* size = nullptr);
+
 // Replaces the file with the bytes, or creates it: the bytes go to a new file in the same folder,
 // which is flushed to disk and then renamed over the old one, so the old file stays intact until the
 // new one is complete. An existing file keeps its permissions; a symbolic link keeps pointing at the
 // file it names, which is the one replaced. The folder must exist.
 void WriteFileAtomically(const QString& path, const QByteArray& bytes);
+
+// Removes from the folder the temporary files that WriteFileAtomically leaves when its process dies
+// in the middle of a write: files of its naming ("<name>.tmp" and its suffix) that no writer holds
+// and that have not changed for minAge. A write going on in another process is never touched.
+// Returns how many were removed; a folder that cannot be read gives 0.
+int RemoveStaleTemporaryFiles(const QString& folder,
+                              std::chrono::milliseconds minAge = std::chrono::seconds(10));

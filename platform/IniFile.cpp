@@ -60,16 +60,26 @@ bool ParseDecimal(const QString& text, qint64 min, qint64 max, qint64* result) {
     return true;
 }
 
+enum class Eol : quint8 { None, CrLf, Lf, Cr };
+
+// A line costs its text and a few dozen bytes. Lines that are neither headers nor keys (blank
+// lines, comments, garbage) come in runs that nothing ever addresses one by one: a run is one
+// entry, so a file of millions of them costs little more than its bytes.
 struct Line {
-    QString text;       // without its line break
-    QString eol;        // "\r\n", "\n", "\r", or '' for a last line without one
-    QByteArray rawText; // the bytes of text as read, written back unchanged unless dirty
+    QString text;          // without its line break (of a run: its last line); null when empty
+    qsizetype rawFrom = 0; // its bytes as read, at [rawFrom, rawFrom + rawSize) of the file's bytes,
+    qsizetype rawSize = 0; // written back unchanged unless dirty
+    Eol eol = Eol::None;   // None only for a last line without a break
     bool dirty = false;
+    bool other = false; // neither header nor key: may take the next such line into its run
 };
 
 struct Content {
     TextEncoding encoding = TextEncoding::CodePage;
     std::vector<Line> lines;
+    // The odd last byte of a UTF-16 file: no character and no line, kept at the end of the file so
+    // that it shifts no line written before it.
+    QByteArray tail;
 };
 
 struct KeyEntry {
@@ -155,14 +165,45 @@ Index BuildIndex(const Content& content) {
     return index;
 }
 
-// Splits the bytes into lines, each keeping its own bytes so that lines nobody changes are written
-// back exactly as they were, undecodable bytes included.
+bool IsAscii(const char* data, qsizetype size) {
+    for (qsizetype i = 0; i < size; ++i)
+        if (static_cast<unsigned char>(data[i]) >= 0x80)
+            return false;
+    return true;
+}
+
+// Keys before the first section count for nothing, so they join runs as well.
+void Append(std::vector<Line>& lines, Line&& line, bool& inSection) {
+    if (line.text.isEmpty()) {
+        line.other = true;
+    } else {
+        QString name;
+        QString value;
+        const LineKind kind = Classify(line.text, &name, &value);
+        inSection = inSection || kind == LineKind::Header;
+        line.other = kind == LineKind::Other || !inSection;
+    }
+    if (line.other && !lines.empty() && lines.back().other) {
+        Line& run = lines.back(); // the bytes follow each other, its break included
+        run.rawSize = line.rawFrom + line.rawSize - run.rawFrom;
+        run.text = std::move(line.text);
+        run.eol = line.eol;
+        return;
+    }
+    lines.push_back(std::move(line));
+}
+
+// Splits the bytes into lines, each keeping where its own bytes are so that lines nobody changes
+// are written back exactly as they were, undecodable bytes included.
 Content Parse(const QByteArray& bytes, const QByteArray& codePage) {
     Content content;
     DecodeText(bytes.left(3), codePage, &content.encoding); // the mark alone tells the encoding
     const qsizetype mark = ByteOrderMark(content.encoding).size();
+    bool inSection = false;
     if (content.encoding == TextEncoding::Utf16Le || content.encoding == TextEncoding::Utf16Be) {
-        const QString all = DecodeText(bytes, codePage);
+        const qsizetype even = mark + (bytes.size() - mark) / 2 * 2;
+        content.tail = bytes.mid(even);
+        const QString all = DecodeText(bytes.left(even), codePage);
         // Two bytes per unit, so a line's bytes follow from its position in the text.
         qsizetype start = 0;
         const qsizetype size = all.size();
@@ -173,17 +214,17 @@ Content Parse(const QByteArray& bytes, const QByteArray& codePage) {
             if (atEnd && start == size)
                 break;
             Line line;
-            line.text = all.mid(start, i - start);
-            line.rawText = bytes.mid(mark + start * 2, (i - start) * 2);
-            if (atEnd && (bytes.size() - mark) % 2) // a cut-off last unit
-                line.rawText = bytes.mid(mark + start * 2);
+            if (i > start)
+                line.text = all.mid(start, i - start);
+            line.rawFrom = mark + start * 2;
+            line.rawSize = (i - start) * 2;
             if (!atEnd) {
                 const bool crlf = all[i] == u'\r' && i + 1 < size && all[i + 1] == u'\n';
-                line.eol = crlf ? QStringLiteral("\r\n") : QString(all[i]);
+                line.eol = crlf ? Eol::CrLf : all[i] == u'\r' ? Eol::Cr : Eol::Lf;
                 if (crlf)
                     ++i;
             }
-            content.lines.push_back(std::move(line));
+            Append(content.lines, std::move(line), inSection);
             start = i + 1;
         }
         return content;
@@ -191,55 +232,72 @@ Content Parse(const QByteArray& bytes, const QByteArray& codePage) {
     // Byte code pages keep CR and LF as the single bytes 0x0D and 0x0A.
     const QByteArray lineCodePage =
         content.encoding == TextEncoding::Utf8Bom ? QByteArray("UTF-8") : codePage;
+    const bool asciiAsIs = codepage::IsUtf8(lineCodePage);
     const qsizetype size = bytes.size();
+    const char* data = bytes.constData();
     qsizetype start = mark;
     for (qsizetype i = mark; i <= size; ++i) {
         const bool atEnd = i == size;
-        if (!atEnd && bytes[i] != '\r' && bytes[i] != '\n')
+        if (!atEnd && data[i] != '\r' && data[i] != '\n')
             continue;
         if (atEnd && start == size)
             break;
         Line line;
-        line.rawText = bytes.mid(start, i - start);
-        line.text = codepage::ToUnicode(line.rawText, lineCodePage);
+        line.rawFrom = start;
+        line.rawSize = i - start;
+        if (i > start) {
+            if (asciiAsIs && IsAscii(data + start, i - start))
+                line.text = QString::fromLatin1(data + start, i - start);
+            else
+                line.text = codepage::ToUnicode(bytes.mid(start, i - start), lineCodePage);
+        }
         if (!atEnd) {
-            const bool crlf = bytes[i] == '\r' && i + 1 < size && bytes[i + 1] == '\n';
-            line.eol = crlf ? QStringLiteral("\r\n") : QString(QLatin1Char(bytes[i]));
+            const bool crlf = data[i] == '\r' && i + 1 < size && data[i + 1] == '\n';
+            line.eol = crlf ? Eol::CrLf : data[i] == '\r' ? Eol::Cr : Eol::Lf;
             if (crlf)
                 ++i;
         }
-        content.lines.push_back(std::move(line));
+        Append(content.lines, std::move(line), inSection);
         start = i + 1;
     }
     return content;
 }
 
-QByteArray Serialize(const Content& content, const QByteArray& codePage) {
-    const QByteArray crlf = EncodeText(QStringLiteral("\r\n"), content.encoding, codePage);
-    const QByteArray lf = EncodeText(QStringLiteral("\n"), content.encoding, codePage);
-    const QByteArray cr = EncodeText(QStringLiteral("\r"), content.encoding, codePage);
+// The content's bytes, its unchanged lines taken from source (the bytes it was read from). Every line
+// then points at its place in the result, which is the file's bytes once written.
+QByteArray Serialize(Content& content, const QByteArray& source, const QByteArray& codePage) {
+    const QByteArray breaks[] = {
+        {},
+        EncodeText(QStringLiteral("\r\n"), content.encoding, codePage),
+        EncodeText(QStringLiteral("\n"), content.encoding, codePage),
+        EncodeText(QStringLiteral("\r"), content.encoding, codePage),
+    };
     QByteArray bytes = ByteOrderMark(content.encoding);
-    for (const Line& line : content.lines) {
-        bytes += line.dirty ? EncodeText(line.text, content.encoding, codePage) : line.rawText;
-        if (line.eol == u"\r\n")
-            bytes += crlf;
-        else if (line.eol == u"\n")
-            bytes += lf;
-        else if (line.eol == u"\r")
-            bytes += cr;
+    bytes.reserve(source.size() + 256);
+    for (Line& line : content.lines) {
+        const qsizetype from = bytes.size();
+        if (line.dirty)
+            bytes += EncodeText(line.text, content.encoding, codePage);
+        else
+            bytes.append(source.constData() + line.rawFrom, line.rawSize);
+        line.rawFrom = from;
+        line.rawSize = bytes.size() - from;
+        line.dirty = false;
+        bytes += breaks[int(line.eol)];
     }
+    bytes += content.tail;
     return bytes;
 }
 
 // New lines take the line break the file already uses; Windows' own CR LF in a new file.
-QString DefaultEol(const Content& content) {
+Eol DefaultEol(const Content& content) {
     for (const Line& line : content.lines)
-        if (!line.eol.isEmpty())
+        if (line.eol != Eol::None)
             return line.eol;
-    return QStringLiteral("\r\n");
+    return Eol::CrLf;
 }
 
-Line NewLine(const QString& text, const QString& eol) {
+Line NewLine(const QString& text, Eol eol) {
     Line line;
     line.text = text;
     line.eol = eol;
@@ -365,7 +423,7 @@ struct TIniFile::Data {
     // Writes the changed content to disk and only then takes it over.
     void Commit(Content&& changed) {
         const qint64 writeTime = Now();
-        QByteArray written = Serialize(changed, codePage);
+        QByteArray written = Serialize(changed, bytes, codePage);
         try {
             WriteFileAtomically(fileName, written);
         } catch (const EInOutError& e) {
@@ -450,7 +508,7 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
 
     Content changed = d->content;
     std::vector<Line>& lines = changed.lines;
-    const QString eol = DefaultEol(changed);
+    const Eol eol = DefaultEol(changed);
     if (const KeyEntry* entry = d->index.Find(section, key)) {
         if (entry->value == TrimBlanks(value))
             return; // already on disk as asked
@@ -460,12 +518,12 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
     } else if (const SectionEntry* s = d->index.Find(section)) {
         // After the section's last key, so blank and comment lines before the next section stay there.
         const int after = s->keys.empty() ? s->header : s->keys.back().line;
-        if (lines[size_t(after)].eol.isEmpty())
+        if (lines[size_t(after)].eol == Eol::None)
             lines[size_t(after)].eol = eol;
         lines.insert(lines.begin() + after + 1, NewLine(TrimBlanks(key) + u'=' + value, eol));
     } else {
         if (!lines.empty()) {
-            if (lines.back().eol.isEmpty())
+            if (lines.back().eol == Eol::None)
                 lines.back().eol = eol;
             if (!TrimBlanks(lines.back().text).isEmpty())
                 lines.push_back(NewLine(QString(), eol));

@@ -19,6 +19,15 @@ int OpenLockFile(const QString& path, int flags) {
     return fd;
 }
 
+int OpenFolder(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    int fd;
+    do
+        fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 // 0 when taken, EWOULDBLOCK when another open file holds it, another errno on failure.
 int TryLock(int fd) {
     int rc;
@@ -28,9 +37,19 @@ int TryLock(int fd) {
     return rc == 0 ? 0 : errno;
 }
 
+bool HeldOn(int fd) {
+    if (fd < 0)
+        return false;
+    const bool held = TryLock(fd) == EWOULDBLOCK;
+    ::close(fd); // also drops the lock if the test took it
+    return held;
+}
+
 } // namespace
 
 TNamedMutex::TNamedMutex(const QString& name) : FPath(LockPath(name)) {}
+
+TNamedMutex::TNamedMutex(const OfFolder& folder) : FPath(folder.Folder), FFolder(true) {}
 
 TNamedMutex::~TNamedMutex() {
     if (FFd >= 0)
@@ -50,10 +69,13 @@ QString TNamedMutex::LockPath(const QString& name) {
 bool TNamedMutex::Acquire() {
     if (FFd >= 0)
         return true;
-    const int fd = OpenLockFile(FPath, O_CREAT);
+    FHeldByOther = false;
+    const int fd = FFolder ? OpenFolder(FPath) : OpenLockFile(FPath, O_CREAT);
     if (fd < 0)
         return false;
-    if (TryLock(fd) != 0) {
+    const int error = TryLock(fd);
+    if (error != 0) {
+        FHeldByOther = error == EWOULDBLOCK;
         ::close(fd);
         return false;
     }
@@ -63,10 +85,9 @@ bool TNamedMutex::Acquire() {
 
 bool TNamedMutex::HeldElsewhere(const QString& name) {
     // No lock file: nobody has ever held it.
-    const int fd = OpenLockFile(LockPath(name), 0);
-    if (fd < 0)
-        return false;
-    const bool held = TryLock(fd) == EWOULDBLOCK;
-    ::close(fd); // also drops the lock if the test took it
-    return held;
+    return HeldOn(OpenLockFile(LockPath(name), 0));
+}
+
+bool TNamedMutex::HeldElsewhere(const OfFolder& folder) {
+    return HeldOn(OpenFolder(folder.Folder));
 }

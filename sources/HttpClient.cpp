@@ -15,11 +15,25 @@ void InitCurlOnce() {
 
 thread_local THttpCancelScope* CurrentScope = nullptr;
 
+using Clock = std::chrono::steady_clock;
+
+// A bound on the response headers of one answer, far above what any server sends.
+constexpr qint64 MaxHeaderBytes = 256 * 1024;
+
 struct Transfer {
     QByteArray Body;
     qint64 MaxBodySize = 0;
     bool TooLarge = false;
-    QByteArray StatusLine; // of the last response seen, redirects included
+    QByteArray StatusLine;  // of the last response seen, redirects included
+    qint64 HeaderBytes = 0; // of the answer being read
+    bool HeadersTooLarge = false;
+
+    // The read time-out counts from the request going out or the last data that came, whichever
+    // is later; before the request goes out the connect time-out rules.
+    Clock::duration ReadTimeout{};
+    bool Waiting = false;
+    Clock::time_point LastData;
+    bool ReadTimedOut = false;
 
     bool HasDeadline = false;
     std::chrono::steady_clock::time_point Deadline;
@@ -42,16 +56,32 @@ int CheckProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
         transfer->WasCancelled = true; // nothing may pass through the transfer's C frames
         return 1;
     }
-    if (transfer->HasDeadline && std::chrono::steady_clock::now() >= transfer->Deadline) {
+    const Clock::time_point now = Clock::now();
+    if (transfer->HasDeadline && now >= transfer->Deadline) {
         transfer->TimedOut = true;
+        return 1;
+    }
+    if (transfer->Waiting && transfer->ReadTimeout > Clock::duration::zero() &&
+        now - transfer->LastData >= transfer->ReadTimeout) {
+        transfer->ReadTimedOut = true;
         return 1;
     }
     return 0;
 }
 
+// A connection is ready and the request is about to go out: the wait for the answer starts.
+int RequestGoesOut(void* user, char*, char*, int, int) {
+    auto* transfer = static_cast<Transfer*>(user);
+    transfer->Waiting = true;
+    transfer->LastData = Clock::now();
+    transfer->HeaderBytes = 0;
+    return CURL_PREREQFUNC_OK;
+}
+
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     const size_t bytes = size * count;
+    transfer->LastData = Clock::now();
     if (transfer->Body.size() + qint64(bytes) > transfer->MaxBodySize) {
         transfer->TooLarge = true;
         return 0; // ends the transfer with a write error
@@ -63,9 +93,17 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
 size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     const size_t bytes = size * count;
+    transfer->LastData = Clock::now();
     const QByteArray line = QByteArray(data, qsizetype(bytes)).trimmed();
-    if (line.startsWith("HTTP/"))
+    if (line.startsWith("HTTP/")) {
         transfer->StatusLine = line;
+        transfer->HeaderBytes = 0; // an interim answer (100 Continue) or a redirect's
+    }
+    transfer->HeaderBytes += qint64(bytes);
+    if (transfer->HeaderBytes > MaxHeaderBytes) {
+        transfer->HeadersTooLarge = true;
+        return 0; // ends the transfer with a write error
+    }
     return bytes;
 }
 
@@ -94,6 +132,7 @@ QByteArray TIdHTTP::Get(const QString& URL) {
     transfer.MaxBodySize = MaxBodySize;
     transfer.Cancelled = &Cancelled;
     transfer.ScopeCancelled = THttpCancelScope::Current();
+    transfer.ReadTimeout = std::chrono::milliseconds(qMax(0, ReadTimeout));
     if (TotalTimeout > 0) {
         transfer.HasDeadline = true;
         transfer.Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TotalTimeout);
@@ -133,10 +172,8 @@ QByteArray TIdHTTP::Get(const QString& URL) {
     curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
     if (ConnectTimeout > 0)
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(ConnectTimeout));
-    if (ReadTimeout > 0) {
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long((qint64(ReadTimeout) + 999) / 1000));
-    }
+    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, RequestGoesOut);
+    curl_easy_setopt(h, CURLOPT_PREREQDATA, &transfer);
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(MaxBodySize));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
@@ -154,6 +191,13 @@ QByteArray TIdHTTP::Get(const QString& URL) {
         throw EHTTPError(
             THttpFailure::Timeout,
             QStringLiteral("The request took longer than %1 seconds.").arg((TotalTimeout + 999) / 1000));
+    if (transfer.ReadTimedOut)
+        throw EHTTPError(THttpFailure::Timeout, QStringLiteral("Read timed out."));
+    // A single header line past the transfer's own bound fails inside it as if memory ran out,
+    // before any of that answer's headers are handed over.
+    if (transfer.HeadersTooLarge ||
+        (code == CURLE_OUT_OF_MEMORY && transfer.Waiting && transfer.Body.isEmpty()))
+        throw EHTTPError(THttpFailure::Other, QStringLiteral("The response headers are too large."));
     if (transfer.TooLarge || code == CURLE_FILESIZE_EXCEEDED)
         throw EHTTPError(THttpFailure::TooLarge,
                          QStringLiteral("The response is larger than %1 bytes").arg(MaxBodySize));

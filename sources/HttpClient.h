@@ -52,8 +52,10 @@ public:
 
     bool HandleRedirects = true;
     int RedirectMaximum = 15;
-    // Milliseconds. The read time-out bounds each wait for data and is counted in whole seconds
-    // (rounded up), which is the finest grain the transfer's stall detection offers.
+    // Milliseconds. The read time-out bounds each wait for data: from the request going out, or
+    // from the last bytes received, to the next bytes. The transfer looks about once a second, so
+    // a stall is noticed within a second after it passes the time-out. Response headers count a
+    // line at a time.
     int ConnectTimeout = 30000;
     int ReadTimeout = 30000;
     // A body larger than this ends the request with THttpFailure::TooLarge.

@@ -1,6 +1,7 @@
 #include "JpegDecoder.h"
 
 #include "DecodeGate.h"
+#include "FileBytes.h"
 #include "FreeMemory.h"
 
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 // libjpeg reports errors by calling a handler that must not return. Ours jumps back into the step
@@ -127,9 +129,12 @@ public:
         err.Pub.output_message = OutputMessage;
         err.Message[0] = 0;
         if (!FSource.InMemory) {
-            file.File = fopen(QFile::encodeName(FSource.FileName).constData(), "rbe");
-            if (!file.File)
+            const int fd = OpenRegularFile(FSource.FileName);
+            file.File = fdopen(fd, "rb");
+            if (!file.File) {
+                ::close(fd);
                 throw EInOutError(QStringLiteral("Cannot open file \"%1\".").arg(FSource.FileName));
+            }
             input.File = file.File;
             input.Buffer = std::make_unique_for_overwrite<JOCTET[]>(SourcePiece);
         } else {

@@ -1,6 +1,7 @@
 #include "ProcessValues.h"
 
 #include "Exceptions.h"
+#include "FileBytes.h"
 #include "ImageCache.h"
 #include "ImageLoader.h"
 #include "IniFile.h"
@@ -70,20 +71,43 @@ QString DataFolderSuffix(const QString& exePath) {
                : QStringLiteral("Korvest/Glimmora/");
 }
 
-bool TakeInstanceLock() {
-    if (!GlimmoraMutex)
-        GlimmoraMutex = std::make_unique<TNamedMutex>(GlimmoraMutexName);
-    return GlimmoraMutex->IsHeld() || GlimmoraMutex->Acquire();
+QString UserDataFolderFor(const QString& exePath) {
+    return pathparts::WithoutTrailingSlash(GetUserDataFolder()) + QLatin1Char('/') +
+           DataFolderSuffix(exePath);
+}
+
+namespace {
+
+QString CommonDataFolderFor(const QString& exePath) {
+    return pathparts::WithoutTrailingSlash(GetCommonDataFolder()) + QLatin1Char('/') +
+           DataFolderSuffix(exePath);
+}
+
+} // namespace
+
+bool TakeInstanceLock(const QString& exePath) {
+    const QString folder = UserDataFolderFor(exePath);
+    if (GlimmoraMutex && GlimmoraMutex->Path() != folder)
+        GlimmoraMutex.reset();
+    if (!GlimmoraMutex) {
+        MakeFolder(folder);
+        GlimmoraMutex = std::make_unique<TNamedMutex>(TNamedMutex::OfFolder{folder});
+    }
+    return GlimmoraMutex->IsHeld() || GlimmoraMutex->Acquire() || !GlimmoraMutex->HeldByOther();
+}
+
+void RemoveStaleWrites(const QString& exePath) {
+    const QString user = UserDataFolderFor(exePath);
+    for (const QString& folder : {user, user + QStringLiteral("Lists"), CommonDataFolderFor(exePath)})
+        RemoveStaleTemporaryFiles(folder);
 }
 
 void ProcessSetUp(const QString& exePath) {
-    TakeInstanceLock(); // the entry has taken it already; tests set up without the entry
+    TakeInstanceLock(exePath); // the entry has taken it already; tests set up without the entry
     shell::SetIdlePriority();
 
-    UserDataDir =
-        pathparts::WithoutTrailingSlash(GetUserDataFolder()) + QLatin1Char('/') + DataFolderSuffix(exePath);
-    CommonDataDir =
-        pathparts::WithoutTrailingSlash(GetCommonDataFolder()) + QLatin1Char('/') + DataFolderSuffix(exePath);
+    UserDataDir = UserDataFolderFor(exePath);
+    CommonDataDir = CommonDataFolderFor(exePath);
     ListsDir = UserDataDir + QStringLiteral("Lists");
     MakeFolder(ListsDir);
     CacheDir = CommonDataDir + QStringLiteral("Cache");

@@ -24,20 +24,26 @@ extern int FadeValue;                       // 0..200
 // The owner of every running load, which hands each the process's download cache.
 extern std::unique_ptr<TLoaderOwner> Loaders;
 
-// The name of the single-instance lock.
-inline const QString GlimmoraMutexName = QStringLiteral("GlimmoraMutex");
-
 // "Korvest/GlimmoraDev/" when the program's path contains "Projects" (case regarded), else
 // "Korvest/Glimmora/".
 QString DataFolderSuffix(const QString& exePath);
+
+// UserDataDir of the program at exePath.
+QString UserDataFolderFor(const QString& exePath);
 
 // The process-wide set-up the first window does: the lock, idle priority, the data folders with
 // "Lists" and "Cache", the three settings files, the download cache with its settings and the
 // fade speed. exePath decides the data folders' suffix.
 void ProcessSetUp(const QString& exePath);
-// Takes the single-instance lock for the life of the process; false when another instance holds it.
+// Takes the single-instance lock for the life of the process: the lock of the data folder the
+// instance writes (made if need be), so instances that would share their settings never run
+// together, whatever their runtime folders. False only when another instance holds it; a folder
+// that cannot be made or opened does not stop the start (the writes into it fail visibly later).
 // Checking and taking in one step leaves no gap for two instances started at the same moment.
-bool TakeInstanceLock();
+bool TakeInstanceLock(const QString& exePath);
+// Removes the temporary files that writes cut off by a crash left in the data folders. Call it
+// with the instance lock held.
+void RemoveStaleWrites(const QString& exePath);
 // Frees what ProcessSetUp made and forgets the windows (it does not destroy them).
 void ProcessTearDown();
 

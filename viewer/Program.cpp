@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QScreen>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -69,7 +70,8 @@ void RestoreWindow(TForm1& W, const QString& S) {
         W.PlayCount = -1;
         W.ImagePath.clear();
         // The sizes come before the first slideshow step, so its loader fits into the stored box.
-        W.ApplySettings(TWindowSettings::Read(*ListIni, S));
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        W.ApplySettings(TWindowSettings::Read(*ListIni, S, screen ? screen->virtualGeometry() : QRect()));
         W.WebTimerTimer();
     } catch (const std::exception& error) {
         ShowException(error);
@@ -104,22 +106,20 @@ TForm1* StartPictureWindows() {
 }
 
 int RunGlimmora(int argc, char** argv) {
-    if (!TakeInstanceLock()) {
-        QApplication app(argc, argv);
-        QApplication::setApplicationDisplayName(QStringLiteral("Glimmora"));
-        if (CanShowBoxes())
-            InstallRealDialogs();
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Glimmora"));
+    if (CanShowBoxes())
+        InstallRealDialogs();
+    const QString exePath = QCoreApplication::applicationFilePath();
+    if (!TakeInstanceLock(exePath)) {
         ShowMessageBox(QStringLiteral("Glimmora already launched"), QString(), mtInformation, mbOK);
         return 0;
     }
+    RemoveStaleWrites(exePath);
 
-    QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Glimmora"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Glimmora"));
     // Only "Close all" ends the program; windows come and go without ending it.
     QApplication::setQuitOnLastWindowClosed(false);
-    if (CanShowBoxes())
-        InstallRealDialogs();
 
     auto mainForm = std::make_unique<TMainForm>();
     MainForm = mainForm.get();

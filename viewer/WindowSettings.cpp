@@ -3,7 +3,15 @@
 #include "IniFile.h"
 #include "Useful.h"
 
+#include <algorithm>
 #include <climits>
+
+namespace {
+
+// X11 addresses windows in signed 16-bit coordinates.
+const QRect LargestDesktop(0, 0, 32767, 32767);
+
+} // namespace
 
 TFont TWindowSettings::DefaultCaptionFont() {
     TFont font;
@@ -15,7 +23,7 @@ TFont TWindowSettings::DefaultCaptionFont() {
     return font;
 }
 
-TWindowSettings TWindowSettings::Read(const TIniFile& ini, const QString& section) {
+TWindowSettings TWindowSettings::Read(const TIniFile& ini, const QString& section, const QRect& desktop) {
     TWindowSettings s;
     s.RealSize = ini.ReadBool(section, QStringLiteral("RealSize"), s.RealSize);
     s.RandomOrder = ini.ReadBool(section, QStringLiteral("RandomOrder"), s.RandomOrder);
@@ -32,7 +40,21 @@ TWindowSettings TWindowSettings::Read(const TIniFile& ini, const QString& sectio
     s.StayOnTop = ini.ReadBool(section, QStringLiteral("StayOnTop"), s.StayOnTop);
     s.Top = ini.ReadInteger(section, QStringLiteral("Top"), s.Top);
     s.Left = ini.ReadInteger(section, QStringLiteral("Left"), s.Left);
+    s.ClampToDesktop(desktop);
     return s;
+}
+
+void TWindowSettings::ClampToDesktop(QRect desktop) {
+    if (desktop.isEmpty())
+        desktop = LargestDesktop;
+    const int width = desktop.width();
+    const int height = desktop.height();
+    ImageWidth = std::clamp(ImageWidth, 0, width);
+    ImageHeight = std::clamp(ImageHeight, 0, height);
+    FrameWidth = std::clamp(FrameWidth, 0, std::min(width, height) / 2);
+    Left = std::clamp(Left, desktop.left() - width, desktop.right());
+    Top = std::clamp(Top, desktop.top() - height, desktop.bottom());
+    CaptionFont.Size = std::min(CaptionFont.Size, height / 4); // points: a line a third of the height
 }
 
 void TWindowSettings::Write(TIniFile& ini, const QString& section) const {

@@ -3,6 +3,7 @@
 #include "Font.h"
 #include "VclColor.h"
 
+#include <QRect>
 #include <QString>
 
 class TIniFile;
@@ -28,8 +29,15 @@ struct TWindowSettings {
 
     // White bold "Tahoma" 8 pt.
     static TFont DefaultCaptionFont();
-    // Every key read with the default above; the caption font keys start with "CaptionFont".
-    static TWindowSettings Read(const TIniFile& ini, const QString& section);
+    // Every key read with the default above; the caption font keys start with "CaptionFont". The
+    // sizes and the position are then clamped to the desktop (ClampToDesktop).
+    static TWindowSettings Read(const TIniFile& ini, const QString& section, const QRect& desktop = {});
+    // Brings every size and position within what the desktop (the union of the screens) can show,
+    // so that no later sum or product can overflow and no control grows past the screen: the
+    // picture area at most the desktop's size, a frame whose two sides fit in it, the top-left
+    // corner at most one desktop's size outside it, the caption font's line a third of the desktop's height
+    // at most. An empty desktop stands for the largest one the window system can address.
+    void ClampToDesktop(QRect desktop);
     // Every key: first those the properties dialog saves, in its order, then the picture size, the
     // stay-on-top switch and the place. Raises EIniFileException when the file cannot be written.
     void Write(TIniFile& ini, const QString& section) const;

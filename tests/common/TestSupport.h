@@ -18,3 +18,39 @@ QByteArray ReadBytes(const QString& path);
 bool SpinUntil(const std::function<bool()>& done, int timeoutMs = 30000);
 
 } // namespace testsupport
+
+namespace testsupport {
+
+// Makes a named pipe; fails the test on error.
+void MakeFifo(const QString& path);
+
+// While it lives, watches a named pipe: when the owner has not let go after the time-out, someone is
+// stuck waiting on the pipe, so it opens the pipe for writing again and again to free them, and
+// Fired() tells the test so. The test then fails instead of hanging.
+class PipeWatchdog {
+public:
+    explicit PipeWatchdog(const QString& fifo, int timeoutMs = 5000);
+    ~PipeWatchdog();
+    PipeWatchdog(const PipeWatchdog&) = delete;
+    PipeWatchdog& operator=(const PipeWatchdog&) = delete;
+
+    bool Fired() const;
+
+private:
+    struct Data;
+    Data* d;
+};
+
+} // namespace testsupport
+
+#include <QByteArrayList>
+#include <random>
+
+namespace testsupport {
+
+// One to five random edits of the bytes for a fuzz test: a byte changed, a piece cut, a fragment
+// inserted, a piece repeated, or a piece of a seed spliced in. The result is at most maxSize bytes.
+QByteArray MutateBytes(std::mt19937& rng, QByteArray bytes, const QByteArrayList& seeds,
+                       const QByteArrayList& fragments, qsizetype maxSize = 20000);
+
+} // namespace testsupport

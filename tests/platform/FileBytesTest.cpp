@@ -8,8 +8,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -108,5 +115,82 @@ TEST_P(BadPaths, RaiseWithPathAndReasonAndChangeNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, BadPaths, ::testing::ValuesIn(badPaths));
+
+// Something other than a file standing where a file is read: a pipe would block the reader for
+// ever, a device would feed it without end.
+class NotAFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::MakeFifo(Path("pipe"));
+        ASSERT_TRUE(QFile::link("/dev/zero", Path("zero")));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(Path("socket"));
+        ASSERT_LT(size_t(name.size()), sizeof address.sun_path);
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        socketFd = fd;
+    }
+    void TearDown() override {
+        if (socketFd >= 0)
+            ::close(socketFd);
+    }
+    QString Path(const QString& name) const { return dir.path() + "/" + name; }
+
+    QTemporaryDir dir;
+    int socketFd = -1;
+};
+
+TEST_F(NotAFile, IsRefusedWithoutWaiting) {
+    for (const char* name : {"pipe", "zero", "socket"}) {
+        const QString path = Path(name);
+        testsupport::PipeWatchdog watchdog(Path("pipe"));
+        try {
+            ReadFileBytes(path);
+            ADD_FAILURE() << name << " was read as a file";
+        } catch (const EInOutError& e) {
+            EXPECT_TRUE(e.Message().contains(path)) << e.what();
+        }
+        EXPECT_FALSE(watchdog.Fired()) << name << ": the read waited for a writer";
+    }
+}
+
+// What a write cut off by kill -9 leaves: its temporary file beside the target.
+class LeftoverTemporaryFiles : public FileBytes {
+protected:
+    void Leave(const QString& name, std::chrono::seconds age) {
+        testsupport::WriteBytes(Path(name), "cut off");
+        const timespec then{time(nullptr) - age.count(), 0};
+        const timespec times[2] = {then, then};
+        ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(Path(name)).constData(), times, 0), 0);
+    }
+};
+
+TEST_F(LeftoverTemporaryFiles, OnlyStaleOnesOfOurNamingGo) {
+    using namespace std::chrono_literals;
+    testsupport::WriteBytes(Path("list.ini"), "[1]");
+    Leave("list.ini.tmp1z2y3x", 3600s);
+    Leave("conf.ini.tmp0", 60s);
+    Leave("1.lst.tmpabcdefg", 60s);
+    Leave("list.ini.tmp7a7a", 0s);    // a write that may still go on
+    Leave("list.ini.tmpLIVE", 3600s); // not our naming
+    Leave("notes.tmp", 3600s);
+    Leave("a.tmp12345678", 3600s); // longer than a 32-bit suffix
+    QDir(dir.path()).mkdir("folder.tmp1");
+    // A writer in another process holds its file however long the write takes.
+    Leave("common.ini.tmpheld", 3600s);
+    const int held = ::open(QFile::encodeName(Path("common.ini.tmpheld")).constData(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    EXPECT_EQ(RemoveStaleTemporaryFiles(dir.path()), 3);
+    ::close(held);
+
+    EXPECT_EQ(Entries(), QStringList({"a.tmp12345678", "common.ini.tmpheld", "folder.tmp1", "list.ini",
+                                      "list.ini.tmp7a7a", "list.ini.tmpLIVE", "notes.tmp"}));
+    EXPECT_EQ(RemoveStaleTemporaryFiles(dir.path() + "/missing"), 0);
+}
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -23,8 +24,17 @@ template <size_t N> QByteArray B(const char (&text)[N]) {
     return QByteArray(text, qsizetype(N - 1));
 }
 
+// Read unit by unit through memcpy: the toolchain may merge an empty u"" literal into the tail of a
+// byte string, at an odd address where Qt's vectorised length count faults.
 QString U(const char16_t* text) {
-    return QStringView(text).toString();
+    QString result;
+    for (const char* at = reinterpret_cast<const char*>(text);; at += sizeof(char16_t)) {
+        char16_t unit;
+        std::memcpy(&unit, at, sizeof unit);
+        if (unit == 0)
+            return result;
+        result += QChar(unit);
+    }
 }
 
 // Sets the file's times to a fixed moment an hour ago, so that the INI object may trust its copy.
@@ -224,6 +234,9 @@ const WriteCase writeCases[] = {
     {"UTF-16 file keeps its encoding and mark", "\xFF\xFE" + Utf16Le(U(u"[A]\r\nx=\u00E9\r\n")),
      [](TIniFile& ini) { ini.WriteString("A", "y", U(u"\u20AC\U0001F600")); },
      "\xFF\xFE" + Utf16Le(U(u"[A]\r\nx=\u00E9\r\ny=\u20AC\U0001F600\r\n"))},
+    {"UTF-16 file of odd length keeps its last byte at the end",
+     "\xFF\xFE" + Utf16Le(U(u"[A]\r\nx=1")) + "\x7F", [](TIniFile& ini) { ini.WriteString("A", "y", "2"); },
+     "\xFF\xFE" + Utf16Le(U(u"[A]\r\nx=1\r\ny=2\r\n")) + "\x7F"},
     {"UTF-8 mark kept", B("\xEF\xBB\xBF[A]\r\nx=1\r\n"),
      [](TIniFile& ini) { ini.WriteString("A", "x", "2"); }, B("\xEF\xBB\xBF[A]\r\nx=2\r\n")},
 };
@@ -407,6 +420,20 @@ TEST_P(BadNames, RaiseAndWriteNothing) {
 INSTANTIATE_TEST_SUITE_P(Names, BadNames, ::testing::ValuesIn(badNames));
 
 // ---- several objects, several writers ----
+
+TEST_F(IniFileTest, OddLengthUtf16FileTakesEachKeyOnce) {
+    testsupport::WriteBytes(Path(), "\xFF\xFE" + Utf16Le(U(u"[A]\r\nx=1\r\n")) + B("\x00"));
+    for (int pass = 0; pass < 3; ++pass) {
+        TIniFile ini(Path());
+        ini.WriteString("A", "k", "v");
+        ini.WriteString("B", "k", "w");
+        EXPECT_EQ(TIniFile(Path()).ReadString("A", "k", ""), "v");
+        EXPECT_EQ(TIniFile(Path()).ReadString("B", "k", ""), "w");
+        EXPECT_EQ(TIniFile(Path()).ReadString("A", "x", ""), "1");
+    }
+    EXPECT_EQ(testsupport::ReadBytes(Path()),
+              "\xFF\xFE" + Utf16Le(U(u"[A]\r\nx=1\r\nk=v\r\n\r\n[B]\r\nk=w\r\n")) + B("\x00"));
+}
 
 TEST_F(IniFileTest, TwoObjectsOnOneFileSeeEachOthersWrites) {
     TIniFile a(Path("list.ini"));

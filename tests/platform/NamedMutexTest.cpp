@@ -78,6 +78,30 @@ TEST(NamedMutex, RuntimeFolderThatIsGoneFallsBackToTheTemporaryFolder) {
     EXPECT_EQ(QFileInfo(mutex.Path()).absolutePath(), QDir::tempPath());
 }
 
+TEST(NamedMutex, AFolderLockIsTheFolderWhateverPathLeadsToIt) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/data";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::link(folder, dir.path() + "/link"));
+    {
+        TNamedMutex mine(TNamedMutex::OfFolder{folder});
+        ASSERT_TRUE(mine.Acquire());
+        EXPECT_TRUE(TNamedMutex::HeldElsewhere(TNamedMutex::OfFolder{dir.path() + "/link/"}));
+        TNamedMutex other(TNamedMutex::OfFolder{dir.path() + "/link"});
+        EXPECT_FALSE(other.Acquire());
+        EXPECT_TRUE(other.HeldByOther());
+        ScopedEnv runtime("XDG_RUNTIME_DIR", QByteArray("/nonexistent/elsewhere"));
+        EXPECT_TRUE(TNamedMutex::HeldElsewhere(TNamedMutex::OfFolder{folder}))
+            << "another runtime folder changes nothing";
+    }
+    EXPECT_FALSE(TNamedMutex::HeldElsewhere(TNamedMutex::OfFolder{folder}));
+    EXPECT_TRUE(QDir(folder).isEmpty()) << "the lock leaves nothing in the folder";
+
+    TNamedMutex missing(TNamedMutex::OfFolder{dir.path() + "/missing"});
+    EXPECT_FALSE(missing.Acquire());
+    EXPECT_FALSE(missing.HeldByOther()) << "a folder that is not there is no lock held by anyone";
+}
+
 // The second process of the cross-process test: takes the lock and keeps it until its input closes.
 TEST(NamedMutexChild, HoldsLockUntilInputCloses) {
     if (!childprocess::IsChild())

@@ -56,7 +56,8 @@ TEST(CacheUnderLoad, SavesLookupsCountsAndClearsLeaveTheSizeOfTheIndexedFiles) {
         });
     }
 
-    for (int round = 0; round < 60; ++round) {
+    // Rounds go on until the savers have done enough work, however slow the machine is.
+    for (int round = 0; round < 60 || (saved <= 1000 && round < 6000); ++round) {
         cache.SetEnabled(false);
         cache.SetEnabled(true);
         SpinUntil([] { return false; }, 3);

@@ -284,6 +284,20 @@ const FailureCase failureCases[] = {
 INSTANTIATE_TEST_SUITE_P(Load, LoaderFailure, ::testing::ValuesIn(failureCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A named pipe as a playlist item would block the loader for ever.
+TEST_F(Loader, PipesNamedAsItemsFailWithoutWaiting) {
+    for (const char* name : {"pipe.script", "pipe.jpg", "pipe.bmp"}) {
+        const QString item = dir.filePath(name);
+        testsupport::MakeFifo(item);
+        testsupport::PipeWatchdog watchdog(item);
+        window.Log->Calls.clear();
+        window.Load(item);
+        EXPECT_FALSE(watchdog.Fired()) << name << ": the loader waited on the pipe";
+        EXPECT_EQ(window.Log->Calls, FailedLoad) << name;
+        EXPECT_EQ(window.LoadingText, LoadingFailed) << name;
+    }
+}
+
 TEST_F(Loader, AWebAddressInCapitalsIsNoWebAddressAndAsksNobody) {
     TestHttpServer server;
     server.Reply("/p.jpg", EncodeJpeg(ColourPattern(300, 200)), 200, "image/jpeg");

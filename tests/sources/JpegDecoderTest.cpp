@@ -6,11 +6,13 @@
 #include "LoaderTestSupport.h"
 #include "TestSupport.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -229,6 +231,15 @@ TEST(JpegDecode, MissingFileIsAnInOutError) {
     QTemporaryDir dir;
     EXPECT_THROW(jpeg::ReadSize(TJpegSource::File(dir.filePath("missing.jpg"))), EInOutError);
     EXPECT_THROW(jpeg::Decode(TJpegSource::File(dir.filePath("missing.jpg"))), EInOutError);
+}
+
+TEST(JpegDecode, APipeNamedAsAPictureIsRefusedWithoutWaiting) {
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("pipe.jpg");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    testsupport::PipeWatchdog watchdog(pipe);
+    EXPECT_THROW(jpeg::Decode(TJpegSource::File(pipe)), EInOutError);
+    EXPECT_FALSE(watchdog.Fired()) << "the decoder waited for a writer";
 }
 
 TEST(JpegDecode, ManyThreadsDecodeAtOnce) {

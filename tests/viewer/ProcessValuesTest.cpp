@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <climits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -74,7 +75,7 @@ TEST_F(ProcessSetUpTest, FoldersFilesAndSettingsOfTheProcess) {
     EXPECT_EQ(Loaders->Cache()->Directory(), CacheDir);
     EXPECT_FALSE(Loaders->Cache()->Enabled());
     EXPECT_EQ(Loaders->Cache()->MaxSize(), 1000);
-    EXPECT_TRUE(TNamedMutex::HeldElsewhere(GlimmoraMutexName));
+    EXPECT_TRUE(TNamedMutex::HeldElsewhere(TNamedMutex::OfFolder{UserDataDir}));
 }
 
 TEST_F(ProcessSetUpTest, DefaultsWithoutSettingsFiles) {
@@ -247,6 +248,65 @@ TEST(WindowSettings, WrittenInTheOrderTheSettingsAreSavedAndReadBackWhole) {
                            "CaptionFontColor", "CaptionFontSize", "CaptionFontStyle", "FrameColor",
                            "FrameWidth", "RandomOrder", "CaptionVisible", "LoadingVisible", "ImageFrame",
                            "ImageWidth", "ImageHeight", "StayOnTop", "Top", "Left"}));
+}
+
+} // namespace
+
+namespace {
+
+struct ClampCase {
+    const char* name;
+    const char* keys;
+    int imageWidth, imageHeight, frameWidth, left, top, fontSize;
+};
+
+void PrintTo(const ClampCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WindowSettingsClamp : public ::testing::TestWithParam<ClampCase> {};
+
+TEST_P(WindowSettingsClamp, KeepsEverySizeAndPositionWithinTheDesktop) {
+    const ClampCase& c = GetParam();
+    QTemporaryDir dir;
+    testsupport::WriteBytes(dir.path() + "/list.ini", QByteArray("[1]\r\n") + c.keys);
+    TIniFile ini(dir.path() + "/list.ini");
+    const TWindowSettings s = TWindowSettings::Read(ini, "1", QRect(-1920, 0, 3840, 1080));
+    EXPECT_EQ(s.ImageWidth, c.imageWidth);
+    EXPECT_EQ(s.ImageHeight, c.imageHeight);
+    EXPECT_EQ(s.FrameWidth, c.frameWidth);
+    EXPECT_EQ(s.Left, c.left);
+    EXPECT_EQ(s.Top, c.top);
+    EXPECT_EQ(s.CaptionFont.Size, c.fontSize);
+}
+
+const ClampCase clampCases[] = {
+    {"ordinary values stay",
+     "ImageWidth=400\r\nImageHeight=300\r\nFrameWidth=30\r\nLeft=-700\r\nTop=900\r\n"
+     "CaptionFontSize=12\r\n",
+     400, 300, 30, -700, 900, 12},
+    {"largest integers",
+     "ImageWidth=2147483647\r\nImageHeight=2147483647\r\nFrameWidth=2147483647\r\n"
+     "Left=2147483647\r\nTop=2147483647\r\nCaptionFontSize=2147483647\r\n",
+     3840, 1080, 540, 1919, 1079, 270},
+    {"smallest integers",
+     "ImageWidth=-2147483648\r\nImageHeight=-2147483648\r\nFrameWidth=-2147483648\r\n"
+     "Left=-2147483648\r\nTop=-2147483648\r\nCaptionFontSize=-2147483648\r\n",
+     0, 0, 0, -5760, -1080, -2147483647 - 1},
+    {"the desktop's own size stays", "ImageWidth=3840\r\nImageHeight=1080\r\n", 3840, 1080, 8, 0, 0, 8},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, WindowSettingsClamp, ::testing::ValuesIn(clampCases));
+
+TEST(WindowSettingsClampFallback, WithoutAScreenTheWindowSystemsLimitsHold) {
+    TWindowSettings s;
+    s.ImageWidth = s.ImageHeight = s.FrameWidth = s.Left = s.Top = INT_MAX;
+    s.ClampToDesktop(QRect());
+    EXPECT_EQ(s.ImageWidth, 32767);
+    EXPECT_EQ(s.ImageHeight, 32767);
+    EXPECT_EQ(s.FrameWidth, 16383);
+    EXPECT_EQ(s.Left, 32766);
+    EXPECT_EQ(s.Top, 32766);
 }
 
 } // namespace

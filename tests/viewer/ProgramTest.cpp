@@ -71,21 +71,20 @@ protected:
         env.insert("QT_QPA_PLATFORM", platform);
         return env;
     }
-    void Launch(QProcess& process, const QString& platform, const QString& display = {}) const {
+    void Launch(QProcess& process, const QString& platform, const QString& display = {},
+                const QString& runtime = {}) const {
         QProcessEnvironment env = Environment(platform);
         if (!display.isEmpty())
             env.insert("DISPLAY", display);
+        if (!runtime.isEmpty())
+            env.insert("XDG_RUNTIME_DIR", runtime);
         process.setProcessEnvironment(env);
         process.start(ProgramPath(), {});
         ASSERT_TRUE(process.waitForStarted(10000));
     }
     // Whether the instance lock of these folders is held by a running program.
     bool LockHeld() const {
-        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", (root.path() + "/run").toUtf8());
-        const bool held = TNamedMutex::HeldElsewhere("GlimmoraMutex");
-        qputenv("XDG_RUNTIME_DIR", saved);
-        return held;
+        return TNamedMutex::HeldElsewhere(TNamedMutex::OfFolder{root.path() + "/data/Korvest/Glimmora"});
     }
     // Waits until the first instance holds its lock and has shown its picture.
     void WaitUntilRunning(QProcess& process) {
@@ -133,6 +132,47 @@ TEST_F(Program, ASecondStartSaysSoAndEndsWithoutTouchingAnything) {
     EXPECT_EQ(first.state(), QProcess::Running) << "the first instance goes on";
     EXPECT_TRUE(LockHeld());
     Stop(first);
+}
+
+TEST_F(Program, AnInstanceWithAnotherRuntimeFolderStillMeetsTheLockOfTheData) {
+    QProcess first;
+    Launch(first, "offscreen");
+    WaitUntilRunning(first);
+    const auto before = Stored();
+
+    const QString otherRuntime = root.path() + "/run2";
+    ASSERT_TRUE(QDir().mkpath(otherRuntime));
+    QProcess second;
+    Launch(second, "offscreen", {}, otherRuntime);
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_TRUE(second.readAllStandardError().contains("Glimmora already launched"));
+    EXPECT_EQ(Stored(), before);
+    Stop(first);
+}
+
+TEST_F(Program, StartUpRemovesWhatCrashedWritesLeftAndNothingElse) {
+    const QString data = root.path() + "/data/Korvest/Glimmora/";
+    const QString common = root.path() + "/cache/Korvest/Glimmora/";
+    const QStringList stale = {data + "list.ini.tmp1k2j3h", data + "Lists/1.lst.tmp0",
+                               common + "common.ini.tmpzz"};
+    const QStringList kept = {data + "list.ini.tmpfresh", data + "notes.tmp", data + "Lists/x.tmpa.lst"};
+    for (const QString& path : stale + kept) {
+        testsupport::WriteBytes(path, "[1]\r\nImageWidth=320\r\n");
+        if (!path.endsWith("fresh")) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                         QFileDevice::FileModificationTime));
+        }
+    }
+    QProcess program;
+    Launch(program, "offscreen");
+    WaitUntilRunning(program);
+    for (const QString& path : stale)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    for (const QString& path : kept)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    Stop(program);
 }
 
 // A real X server to click in, when this machine has one to start.
@@ -183,11 +223,18 @@ TEST_F(Program, CloseAllEndsTheProgramWithoutWritingAnything) {
     QProcess program;
     Launch(program, "xcb", x.Display());
     WaitUntilRunning(program);
-    // The context menu on the picture; its last entry is "Close all".
-    x.Do({"mousemove", "100", "100", "click", "3"});
-    x.Do({"key", "Up"});
-    x.Do({"key", "Return"});
-    EXPECT_TRUE(program.waitForFinished(10000)) << "the program did not end";
+    // The context menu on the picture; its last entry is "Close all". A slow machine may map the
+    // window after the first click: the menu is closed and asked for again.
+    bool ended = false;
+    for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
+        x.Do({"mousemove", "100", "100", "click", "3"});
+        x.Do({"key", "Up"});
+        x.Do({"key", "Return"});
+        ended = program.waitForFinished(10000);
+        if (!ended)
+            x.Do({"key", "Escape"});
+    }
+    EXPECT_TRUE(ended) << "the program did not end";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_EQ(Stored(), before);

@@ -3,6 +3,8 @@
 #include "ViewerFixture.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace {
 
@@ -266,6 +268,58 @@ TEST_F(Startup, AnUnreadablePlaylistIsReportedAndTheOtherWindowsComeUp) {
     EXPECT_EQ(WindowList.at(0)->pos(), QPoint(30, 0)) << "its settings apply all the same";
     EXPECT_TRUE(WindowList.at(1)->isVisible());
     EXPECT_EQ(WindowList.at(1)->PlayList, QStringList({"/nowhere/b.jpg"}));
+}
+
+// Hand-edited or corrupted settings at the ends of the integer range.
+TEST_F(Startup, SizesBeyondTheScreenAreBroughtWithinItAndNotWrittenBack) {
+    WriteListIni("[1]\r\nImageWidth=2147483647\r\nImageHeight=2147483647\r\nFrameWidth=2147483647\r\n"
+                 "Left=-2147483648\r\nTop=2147483647\r\nCaptionFontSize=2147483647\r\n");
+    Start();
+    ASSERT_EQ(WindowList.size(), 1);
+    TForm1* w = WindowList.first();
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    EXPECT_LE(w->Image1->width(), desktop.width());
+    EXPECT_LE(w->Image1->height(), desktop.height());
+    // The frame around the picture, the caption below it: a few screens at most, never millions of pixels.
+    EXPECT_LE(w->width(), 3 * desktop.width());
+    EXPECT_LE(w->height(), 3 * desktop.height());
+    EXPECT_GE(w->FrameWidth(), 0);
+    EXPECT_TRUE(QRect(desktop.topLeft() - QPoint(desktop.width(), desktop.height()), desktop.bottomRight())
+                    .contains(w->pos()))
+        << w->pos().x() << "," << w->pos().y();
+    TIniFile list(dataDir + "list.ini");
+    EXPECT_EQ(list.ReadInteger("1", "ImageWidth", 0), w->Image1->width());
+    EXPECT_EQ(list.ReadInteger("1", "ImageHeight", 0), w->Image1->height());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+}
+
+// A named pipe where list.ini or a playlist should be would block the start for ever.
+TEST_F(Startup, PipesInPlaceOfTheFilesAreRefusedWithoutWaiting) {
+    WriteListIni("[1]\r\nLeft=30\r\n");
+    QDir().mkpath(dataDir + "Lists");
+    testsupport::MakeFifo(dataDir + "Lists/1.lst");
+    {
+        testsupport::PipeWatchdog watchdog(dataDir + "Lists/1.lst");
+        Start();
+        EXPECT_FALSE(watchdog.Fired()) << "the start waited on the playlist pipe";
+    }
+    ASSERT_EQ(WindowList.size(), 1);
+    EXPECT_TRUE(WindowList.first()->isVisible());
+    EXPECT_TRUE(WindowList.first()->PlayList.isEmpty());
+    EXPECT_EQ(messages.size(), 1) << messages.join("\n").toStdString();
+}
+
+TEST_F(Startup, APipeInPlaceOfListIniStartsTheFirstRunWindow) {
+    QDir().mkpath(dataDir);
+    testsupport::MakeFifo(dataDir + "list.ini");
+    {
+        testsupport::PipeWatchdog watchdog(dataDir + "list.ini");
+        Start();
+        EXPECT_FALSE(watchdog.Fired()) << "the start waited on the list.ini pipe";
+    }
+    ASSERT_EQ(WindowList.size(), 1);
+    EXPECT_TRUE(WindowList.first()->isVisible());
+    EXPECT_FALSE(QFileInfo(dataDir + "list.ini").isFile()) << "the pipe is not replaced";
 }
 
 TEST_F(Startup, NewIDsNeverClashWithTheWindowsInUse) {
