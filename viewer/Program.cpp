@@ -9,6 +9,7 @@
 #include "OptionsForm.h"
 #include "PlayList.h"
 #include "ProcessValues.h"
+#include "PropForm.h"
 #include "Pult.h"
 #include "RealDialogs.h"
 #include "Unit1.h"
@@ -23,6 +24,7 @@
 TMainForm* MainForm = nullptr;
 TPultForm* PultForm = nullptr;
 QPointer<TForm1> Form1;
+TPropForm* PropForm = nullptr;
 
 namespace {
 
@@ -125,6 +127,8 @@ int RunGlimmora(int argc, char** argv) {
     MainForm = mainForm.get();
     auto pultForm = std::make_unique<TPultForm>();
     PultForm = pultForm.get();
+    auto propForm = std::make_unique<TPropForm>();
+    PropForm = propForm.get();
     Form1 = StartPictureWindows();
     // The shared dialogs come after the windows, as the forms are created; until then the windows'
     // dialog commands stay off, since the restore runs events a right click could reach them by.

@@ -2,8 +2,14 @@
 
 #include "ColorKeyForm.h"
 
+#include <QLocale>
+#include <QMetaObject>
 #include <QPointer>
+#include <functional>
 
+class QLabel;
+class QTimer;
+class QToolButton;
 class TForm1;
 
 // When the play panel may show; stored as its ordinal in conf.ini.
@@ -26,6 +32,48 @@ public:
     // Places the panel over its source window.
     void RefreshPosition();
 
+    // The pointer on the panel or its source, and the panel's place not covered by another window.
+    bool IsMouseOverPanel() const;
+    void ButtonsVisible(bool Value);
+    // The picture window's leave: Qt reports one when the pointer moves onto the panel above
+    // it, which must stay then so its buttons can be clicked.
+    void HideUnlessPointerOnPanel();
+
+    int AlphaBlendValue() const { return FAlphaBlendValue; }
+    void SetAlphaBlendValue(int value);
+
+    void sbPlayClick();
+    void Shape1MouseEnter();
+    void Shape1MouseLeave();
+    void Timer1Timer();
+
+    QWidget* Shape1;
+    QToolButton* sbPrev;
+    QToolButton* sbPlay;
+    QToolButton* sbNext;
+    QLabel* lStatus;
+    QTimer* Timer1;
+    // The play state the panel last set or saw: 0 playing (the pause symbol), 1 paused.
+    int PlayTag = 0;
+
+    // Where the pointer is, in screen coordinates: QCursor::pos() unless a test puts it elsewhere.
+    std::function<QPoint()> CursorPos;
+    // The locale of the remaining time; the user's unless a test sets another.
+    QLocale TimeLocale;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void FormShow();
+    void SetPlayGlyph();
+    void SourceGone();
+
     QPointer<TForm1> FSourceForm;
+    QMetaObject::Connection FPrevClick;
+    QMetaObject::Connection FNextClick;
+    QMetaObject::Connection FSourceGone;
+    int FAlphaBlendValue = 100;
 };

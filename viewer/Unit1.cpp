@@ -158,7 +158,8 @@ void TForm1::CreateActions() {
         NewAction(QStringLiteral("aAddScript"), QStringLiteral("Add script"), &TForm1::aAddScriptExecute);
     aNewScript =
         NewAction(QStringLiteral("aNewScript"), QStringLiteral("New script"), &TForm1::aNewScriptExecute);
-    aProperties = NewAction(QStringLiteral("aProperties"), QStringLiteral("Window properties..."));
+    aProperties = NewAction(QStringLiteral("aProperties"), QStringLiteral("Window properties..."),
+                            &TForm1::aPropertiesExecute);
     aEditScript = NewAction(QStringLiteral("aEditScript"), QStringLiteral("Edit script..."),
                             &TForm1::aEditScriptExecute);
     aPause = NewAction(QStringLiteral("aPause"), QStringLiteral("Pause slideshow"), &TForm1::aPauseExecute);

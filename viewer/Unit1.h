@@ -158,6 +158,11 @@ public:
     void SetLoadingText(const QString& text) override;
     void ClearCurLoader(const TImageLoader* loader) override;
 
+    // ---- properties dialog ----
+    TFont CaptionFont() const;
+    void SetCaptionFont(const TFont& font) { ApplyCaptionFont(font); }
+    void aPropertiesExecute();
+
     // ---- action handlers ----
     void aCloseAllExecute();
     void aPlayExecute();

@@ -1,5 +1,6 @@
 #include "AboutForm.h"
 #include "EditorLaunch.h"
+#include "Forms.h"
 #include "IniFile.h"
 #include "ModalFormSeam.h"
 #include "OptionsForm.h"
@@ -31,6 +32,7 @@ void TForm1::aAboutExecute() {
 }
 
 void TForm1::EnableDialogCommands() {
+    aProperties->setEnabled(PropForm != nullptr);
     aOptions->setEnabled(OptionsForm != nullptr);
     aAbout->setEnabled(AboutForm != nullptr);
 }

@@ -302,8 +302,9 @@ void TForm1::Label1MouseLeave(TLabel* Sender) {
 }
 
 void TForm1::FormMouseLeave() {
+    // Qt reports a leave also when the pointer moves onto the panel above the window.
     if (PultForm)
-        PultForm->hide();
+        PultForm->HideUnlessPointerOnPanel();
 }
 
 void TForm1::SetHoverOpacity(bool enter) {

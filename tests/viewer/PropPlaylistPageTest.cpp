@@ -1,0 +1,194 @@
+#include "PropForm.h"
+#include "ViewerFixture.h"
+
+#include <QDropEvent>
+#include <QListWidget>
+#include <QMimeData>
+#include <QToolButton>
+#include <QUrl>
+
+namespace {
+
+using viewertest::ViewerProcess;
+using viewertest::WritePicture;
+
+// The dialog's playlist page and frame list, with the process set up (conf.ini) and no window.
+class PlaylistPage : public ViewerProcess {
+protected:
+    void SetUp() override {
+        ViewerProcess::SetUp();
+        Start();
+        form = std::make_unique<TPropForm>();
+    }
+    void TearDown() override {
+        form.reset();
+        ViewerProcess::TearDown();
+    }
+    void Fill(const QStringList& lines, const QList<int>& selected = {}) {
+        form->DropPaths({});
+        for (const QString& line : lines)
+            form->lbPlaylist->addItem(line);
+        for (int i : selected)
+            form->lbPlaylist->item(i)->setSelected(true);
+    }
+    QList<int> Selected() const {
+        QList<int> rows;
+        for (int i = 0; i < form->lbPlaylist->count(); ++i)
+            if (form->lbPlaylist->item(i)->isSelected())
+                rows << i;
+        return rows;
+    }
+    std::unique_ptr<TPropForm> form;
+};
+
+struct MoveCase {
+    const char* label;
+    bool up;
+    QStringList lines;
+    QList<int> selected;
+    QStringList after;
+    QList<int> selectedAfter;
+};
+void PrintTo(const MoveCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class Moves : public PlaylistPage, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(Moves, UpAndDownMoveTheSelectedLinesWhichStaySelected) {
+    const MoveCase& c = GetParam();
+    Fill(c.lines, c.selected);
+    (c.up ? form->ToolButton3 : form->ToolButton4)->trigger();
+    EXPECT_EQ(form->PlaylistLines(), c.after);
+    EXPECT_EQ(Selected(), c.selectedAfter);
+}
+
+const MoveCase moveCases[] = {
+    {"Up: B and D", true, {"A", "B", "C", "D"}, {1, 3}, {"B", "A", "D", "C"}, {0, 2}},
+    {"Down: A and C", false, {"A", "B", "C", "D"}, {0, 2}, {"B", "A", "D", "C"}, {1, 3}},
+    {"Up: the first line stays", true, {"A", "B", "C"}, {0}, {"A", "B", "C"}, {0}},
+    {"Down: the last line stays", false, {"A", "B", "C"}, {2}, {"A", "B", "C"}, {2}},
+    {"Up: a block at the top rotates", true, {"A", "B", "C"}, {0, 1, 2}, {"B", "C", "A"}, {0, 1, 2}},
+    {"Down: a block at the bottom rotates", false, {"A", "B", "C"}, {0, 1, 2}, {"C", "A", "B"}, {0, 1, 2}},
+    {"Up: an empty list", true, {}, {}, {}, {}},
+    {"Down: an empty list", false, {}, {}, {}, {}},
+};
+INSTANTIATE_TEST_SUITE_P(Table, Moves, ::testing::ValuesIn(moveCases));
+
+TEST_F(PlaylistPage, AddReplacesTheListAndStoresTheFolderScriptNever) {
+    const QString folder = Pictures() + "/set";
+    chosenFiles = {folder + "/c.jpg", folder + "/a.JPG", folder + "/b.bmp"};
+    Fill({"old"});
+    form->ToolButton1->click();
+    EXPECT_EQ(form->PlaylistLines(), chosenFiles);
+    ASSERT_EQ(fileRequests.size(), 1u);
+    EXPECT_EQ(fileRequests.at(0).FilterIndex, 3);
+    EXPECT_EQ(fileRequests.at(0).Filter, "Supported images|*.jpg;*.bmp|Ondrila scipt|*.script|"
+                                         "All supported files|*.jpg;*.bmp;*.script");
+    EXPECT_TRUE(fileRequests.at(0).MultiSelect);
+    EXPECT_EQ(ConfIni->ReadString("InitFolders", "Images", ""), folder + "/");
+
+    form->Images1->trigger();
+    EXPECT_EQ(fileRequests.at(1).FilterIndex, 1);
+    EXPECT_EQ(fileRequests.at(1).InitialDir, folder + "/");
+
+    chosenFiles = {Pictures() + "/scripts/x.script"};
+    form->Script1->trigger();
+    EXPECT_EQ(fileRequests.at(2).FilterIndex, 2);
+    EXPECT_TRUE(fileRequests.at(2).InitialDir.endsWith("/Scripts"));
+    EXPECT_EQ(form->PlaylistLines(), chosenFiles);
+    EXPECT_EQ(ConfIni->ReadString("InitFolders", "Images", ""), folder + "/") << "Script... stores nothing";
+
+    chosenFiles.clear();
+    form->ToolButton1->click();
+    EXPECT_EQ(form->PlaylistLines(), QStringList{Pictures() + "/scripts/x.script"})
+        << "a cancel changes nothing";
+
+    chosenFolder = folder;
+    form->Folder1->trigger();
+    EXPECT_EQ(form->PlaylistLines(), QStringList{folder});
+}
+
+TEST_F(PlaylistPage, ADropKeepsPicturesScriptsAndFoldersWholeAndInOrder) {
+    Fill({"old"});
+    const QString folder = Pictures() + "/sub";
+    QDir().mkpath(folder);
+    const QString longName = Pictures() + "/" + QString(240, 'n') + ".JPG";
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(Pictures() + "/notes.txt"), QUrl::fromLocalFile(folder),
+                  QUrl::fromLocalFile(longName)});
+    form->show(); // a drop site while it shows
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.get(), &drop);
+    EXPECT_EQ(form->PlaylistLines(), (QStringList{folder, longName}));
+    EXPECT_GT(form->PlaylistScrollWidth(), 0);
+
+    form->DropPaths({Pictures() + "/notes.txt"});
+    EXPECT_TRUE(form->PlaylistLines().isEmpty());
+}
+
+TEST_F(PlaylistPage, DeleteAndClearAndTheScrollWidth) {
+    Fill({"a", "a much longer line of the list", "b"});
+    form->UpdatePlaylistScrollWidth();
+    const int widest = form->PlaylistScrollWidth();
+    EXPECT_EQ(widest,
+              QFontMetrics(form->lbPlaylist->font()).horizontalAdvance("a much longer line of the list"));
+    form->ToolButton2->trigger();
+    EXPECT_EQ(form->PlaylistLines().size(), 3) << "no selection: nothing deleted";
+    form->lbPlaylist->item(1)->setSelected(true);
+    form->ToolButton2->trigger();
+    EXPECT_EQ(form->PlaylistLines(), (QStringList{"a", "b"}));
+    EXPECT_LT(form->PlaylistScrollWidth(), widest);
+    form->ToolButton5->trigger();
+    EXPECT_TRUE(form->PlaylistLines().isEmpty());
+    EXPECT_EQ(form->PlaylistScrollWidth(), 0);
+}
+
+// The frame list over a Frames folder of the test.
+class FrameListPage : public PlaylistPage {
+protected:
+    QString Frames() const { return dir.filePath("Frames"); }
+    void Reload() {
+        form->FramesFolder = Frames();
+        form->Label6Click();
+    }
+    bool HasPicture(int row) const { return !form->lbFrames->item(row)->icon().isNull(); }
+    QTemporaryDir dir;
+};
+
+TEST_F(FrameListPage, RowsForFoldersAndPlainFilesWithThumbnailsOfTheCornerTile) {
+    WritePicture(Frames() + "/gold/TopLeft.jpg", 60, 60, Qt::yellow);
+    QDir().mkpath(Frames() + "/Wood");
+    testsupport::WriteBytes(Frames() + "/readme.txt", "x");
+    Reload();
+    ASSERT_EQ(form->lbFrames->count(), 3);
+    EXPECT_EQ(form->lbFrames->item(0)->text(), "gold");
+    EXPECT_TRUE(HasPicture(0));
+    EXPECT_EQ(form->lbFrames->item(1)->text(), "readme.txt");
+    EXPECT_FALSE(HasPicture(1));
+    EXPECT_EQ(form->lbFrames->item(2)->text(), "Wood");
+    EXPECT_FALSE(HasPicture(2));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(FrameListPage, ABrokenCornerTileEndsTheListWithTheMessage) {
+    WritePicture(Frames() + "/a/TopLeft.jpg", 30, 30, Qt::red);
+    testsupport::WriteBytes(Frames() + "/b/TopLeft.jpg", "not a picture");
+    QDir().mkpath(Frames() + "/c");
+    Reload();
+    ASSERT_EQ(messages, QStringList{"Error in read with " + Frames()});
+    ASSERT_EQ(form->lbFrames->count(), 2);
+    EXPECT_TRUE(HasPicture(0));
+    EXPECT_FALSE(HasPicture(1));
+}
+
+TEST_F(FrameListPage, AMissingFramesFolderGivesAnEmptyListWithoutAMessage) {
+    Reload();
+    EXPECT_EQ(form->lbFrames->count(), 0);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+} // namespace
