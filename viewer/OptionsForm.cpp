@@ -62,13 +62,7 @@ TOptionsForm::TOptionsForm()
     });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl1);
-    layout->addLayout(buttons);
+    LayOutPagesAndButtons(*this, PageControl1, Button1, Button2);
 }
 
 QWidget* TOptionsForm::MakeBasicPage() {

@@ -8,6 +8,7 @@
 #include "PickerSeams.h"
 #include "ProcessValues.h"
 #include "Pult.h"
+#include "SharedDialog.h"
 #include "Unit1.h"
 
 #include <QCheckBox>
@@ -92,13 +93,7 @@ TPropForm::TPropForm() : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDia
         accept();
     });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl1);
-    layout->addLayout(buttons);
+    LayOutPagesAndButtons(*this, PageControl1, Button1, Button2);
 
     // FormCreate
     FramesFolder = datafolders::ProgramFolder() + QStringLiteral("Frames");

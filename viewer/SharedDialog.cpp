@@ -2,7 +2,9 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QScreen>
+#include <QVBoxLayout>
 
 TSharedDialog::TSharedDialog(const QString& name, const QString& caption, QSize clientSize)
     : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
@@ -30,4 +32,14 @@ QFont TahomaFont(int pixelSize) {
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(pixelSize);
     return font;
+}
+
+void LayOutPagesAndButtons(QDialog& dialog, QWidget* pages, QWidget* save, QWidget* cancel) {
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(save);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(pages);
+    layout->addLayout(buttons);
 }

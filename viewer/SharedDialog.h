@@ -14,5 +14,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 };
 
+// The dialog's pages above a row of its two buttons, at the right.
+void LayOutPagesAndButtons(QDialog& dialog, QWidget* pages, QWidget* save, QWidget* cancel);
+
 // "Tahoma" at that pixel size.
 QFont TahomaFont(int pixelSize);

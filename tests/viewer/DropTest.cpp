@@ -119,6 +119,23 @@ INSTANTIATE_TEST_SUITE_P(
                           "NoAcceptedPathChangesNothing", "Replace", {"c.png", "d.gif"}, {"1.bmp"}, false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+TEST_F(FileDrop, NewMakesOneWindowOfTheAcceptedPathsBesideTheDroppedOn) {
+    StartWindows({{100, 100}});
+    w = WindowList.first();
+    const QStringList accepted{Picture("p.bmp", 60, 40), Picture("q.bmp", 60, 40), Picture("r.bmp", 60, 40)};
+    choice = "New";
+    Drop({accepted[0], Pictures() + "/skip.png", accepted[1], accepted[2]});
+    ASSERT_EQ(WindowList.size(), 2);
+    TForm1* made = WindowList.last();
+    EXPECT_EQ(made->PlayList, accepted);
+    EXPECT_EQ(Stored(made), accepted);
+    EXPECT_EQ(w->PlayList, QStringList{Picture("1.bmp")});
+    EXPECT_EQ(made->pos(), w->pos() + QPoint(20, 20));
+    WaitForLoad(made);
+    EXPECT_EQ(made->ImageURL, accepted.first());
+    EXPECT_FALSE(w->Dragging);
+}
+
 TEST_F(FileDrop, AMoveOfferedIsTakenAsACopyAndOtherHostsAreLeftOut) {
     StartWindows({{100, 100}});
     w = WindowList.first();
