@@ -27,8 +27,6 @@ class PropDialog : public ViewerProcess {
 protected:
     void SetUp() override {
         ViewerProcess::SetUp();
-        // Controls made under the pointer would count as hovered and make the window opaque.
-        QCursor::setPos(5000, 5000);
         frames = framesDir.filePath("Frames");
         for (const char* corner : {"TopLeft", "TopRight", "BotLeft", "BotRight"})
             WritePicture(frames + "/Gold/" + corner + ".jpg", 30, 30, Qt::yellow);

@@ -14,6 +14,7 @@
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
@@ -52,6 +53,8 @@ template <typename Condition> bool WaitFor(Condition condition, int milliseconds
 class ViewerProcess : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Windows shown under the pointer would count as hovered and turn opaque at once.
+        QCursor::setPos(5000, 5000);
         for (const char* var : {"XDG_DATA_HOME", "XDG_CACHE_HOME"})
             QDir(qEnvironmentVariable(var) + "/Korvest").removeRecursively();
         dataDir = qEnvironmentVariable("XDG_DATA_HOME") + "/Korvest/Glimmora/";
