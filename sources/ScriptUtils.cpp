@@ -106,7 +106,7 @@ TDownloadedImage DownloadImage(const QString& URL, TImageCache* cache, const TDo
         if (cache->LoadToJPEG(cached, URL)) {
             const QSize size = JpegSize(cached);
             if (!size.isEmpty())
-                return {std::move(cached), size, true};
+                return {std::move(cached), size, true, {}};
             // A cached file that does not load is fetched again.
         }
     }

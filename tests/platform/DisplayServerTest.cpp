@@ -29,8 +29,9 @@ TEST_P(PreferXWayland, AsksForXcbOnlyUnderWaylandWithoutAChoice) {
     ScopedEnv platform("QT_QPA_PLATFORM", c.chosen);
     displayserver::PreferXWayland();
     EXPECT_EQ(qEnvironmentVariableIsSet("QT_QPA_PLATFORM"), c.asked.has_value());
-    if (c.asked)
+    if (c.asked) {
         EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), *c.asked);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, PreferXWayland, ::testing::ValuesIn(platformCases),
