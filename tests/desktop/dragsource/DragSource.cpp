@@ -1,0 +1,58 @@
+// A drag source for the real-desktop tests: a small window at the place given that starts a drag of
+// the given files when pressed, as a file manager does, and says how the drag ended.
+//   desktop_drag_source X Y PATH...
+#include <QApplication>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QUrl>
+#include <QWidget>
+#include <cstdio>
+
+namespace {
+
+class Source : public QWidget {
+public:
+    explicit Source(QList<QUrl> urls)
+        : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), FUrls(std::move(urls)) {
+        setWindowTitle(QStringLiteral("DragSource"));
+        resize(80, 60);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(40, 160, 40)); }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton)
+            return;
+        auto* data = new QMimeData;
+        data->setUrls(FUrls);
+        QDrag drag(this);
+        drag.setMimeData(data);
+        const Qt::DropAction action = drag.exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+        const char* name = action == Qt::CopyAction ? "copy" : action == Qt::MoveAction ? "move" : "ignore";
+        std::printf("drag ended %s\n", name);
+        std::fflush(stdout);
+    }
+
+private:
+    QList<QUrl> FUrls;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    if (args.size() < 4) {
+        std::fprintf(stderr, "usage: desktop_drag_source X Y PATH...\n");
+        return 2;
+    }
+    QList<QUrl> urls;
+    for (const QString& path : args.mid(3))
+        urls << QUrl::fromLocalFile(path);
+    Source source(urls);
+    source.move(args.at(1).toInt(), args.at(2).toInt());
+    source.show();
+    return QApplication::exec();
+}
