@@ -6,7 +6,7 @@ ROOT=$(pwd)
 JOBS=${JOBS:-$(nproc)}
 
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libqscintilla2-qt6-dev libcurl4-openssl-dev
-    libjpeg62-turbo-dev libgtest-dev libcpp-httplib-dev libxkbcommon-dev)
+    libjpeg62-turbo-dev libgtest-dev libcpp-httplib-dev libxkbcommon-dev libxcb1-dev)
 # The black-box tests of the built programs drive them in a real X server, the real-desktop tests
 # with a window manager and a compositor; the desktop's own validator checks the autostart entry.
 TEST_PACKAGES=(xvfb xauth xdotool desktop-file-utils openbox xcompmgr x11-utils imagemagick)

@@ -1,10 +1,19 @@
 #pragma once
 
+#include <QPoint>
+#include <optional>
+
+class QWindow;
+
 namespace displayserver {
 
 // Placing windows (restoring, moving, snapping) needs X11: under a Wayland session the program asks
 // Qt for xcb, which runs it through XWayland, with Wayland itself as the fallback. A platform the
 // user chose (QT_QPA_PLATFORM) is left alone. Call before the application object exists.
 void PreferXWayland();
+
+// Where a shown top-level window stands on the screen now, asked of the X server itself; none on a
+// platform that does not tell (offscreen, Wayland) or for a window not created yet.
+std::optional<QPoint> PlaceOnScreen(const QWindow& window);
 
 } // namespace displayserver

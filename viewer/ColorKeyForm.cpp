@@ -1,6 +1,10 @@
 #include "ColorKeyForm.h"
 
+#include "DisplayServer.h"
+
+#include <QMoveEvent>
 #include <QTimer>
+#include <QWindow>
 
 TColorKeyForm::TColorKeyForm(QWidget* owner, Qt::WindowFlags flags, TColor key)
     : QWidget(owner, flags), FMask(ColorToQColor(key).rgb()) {
@@ -41,4 +45,22 @@ void TColorKeyForm::UpdateMask() {
         region = QRegion(0, 0, 1, 1); // nothing to show; an empty mask would show everything
     if (region != mask())
         setMask(region);
+}
+
+void TColorKeyForm::moveEvent(QMoveEvent* event) {
+    // A place reported by the window system may be the frame's interim one.
+    if (event->spontaneous())
+        FPlaceChecked = false;
+    QWidget::moveEvent(event);
+}
+
+QPoint TColorKeyForm::ScreenPos() {
+    if (!FPlaceChecked && isVisible() && windowHandle() && !MovingItself()) {
+        FPlaceChecked = true;
+        const auto onScreen = displayserver::PlaceOnScreen(*windowHandle());
+        // Asking for the place the window already has moves nothing; Qt learns it.
+        if (onScreen && *onScreen != pos())
+            move(*onScreen);
+    }
+    return pos();
 }

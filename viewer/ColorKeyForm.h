@@ -17,10 +17,21 @@ public:
     // Pixels the form's shape has looked at so far.
     qint64 MaskPixelsScanned() const { return FMask.PixelsScanned(); }
 
+    // Where the form stands on the screen. A reparenting window manager places a window inside its
+    // frame, and Qt can take its place from the frame's interim spot (0, 0) and never hear of the
+    // real one. So after every place Qt learnt from the window system, the place is asked of the
+    // display server, and Qt's idea put right, before it is used; not while the program moves the
+    // form itself, when the place it asked for is the one that counts.
+    QPoint ScreenPos();
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    // True while the program moves or sizes the form by the mouse.
+    virtual bool MovingItself() const { return false; }
 
 private:
+    bool FPlaceChecked = false;
     void UpdateMask();
 
     bool FMaskPending = false;

@@ -139,14 +139,17 @@ void TPultForm::SourceGone() {
 void TPultForm::RefreshPosition() {
     if (!FSourceForm)
         return;
-    move(PultPosition(FSourceForm->pos(), FSourceForm->Image1->geometry(), size()));
+    move(PultPosition(FSourceForm->ScreenPos(), FSourceForm->Image1->geometry(), size()));
 }
 
-bool TPultForm::IsMouseOverPanel() const {
+bool TPultForm::IsMouseOverPanel() {
     if (!FSourceForm)
         return false;
+    // Windows are found by the places Qt has for them: the two that count stand where the screen has them.
+    FSourceForm->ScreenPos();
+    const QPoint place = ScreenPos();
     const QWidget* a = WindowFromPoint(CursorPos());
-    const QWidget* b = WindowFromPoint(PultProbePoint(pos(), Shape1->geometry()));
+    const QWidget* b = WindowFromPoint(PultProbePoint(place, Shape1->geometry()));
     const auto ours = [this](const QWidget* w) {
         return w && (w == this || w == FSourceForm.data());
     };

@@ -33,7 +33,7 @@ public:
     void RefreshPosition();
 
     // The pointer on the panel or its source, and the panel's place not covered by another window.
-    bool IsMouseOverPanel() const;
+    bool IsMouseOverPanel();
     void ButtonsVisible(bool Value);
     // The picture window's leave: Qt reports one when the pointer moves onto the panel above
     // it, which must stay then so its buttons can be clicked.

@@ -250,6 +250,7 @@ private:
     bool IsBotRightCorner(const QObject* sender) const;
     // The frame around Shape1's new rectangle after a grip step; a failure shows once per drag.
     void RelayoutFrameAfterResize();
+    bool MovingItself() const override { return StartDrag || ResizeStart; }
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;

@@ -36,6 +36,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     };
     bool handled = false;
     Guarded([&] {
+        // The pointer arriving or pressing: whatever follows uses the window's place on the screen.
+        if (type == QEvent::Enter || type == QEvent::MouseButtonPress || type == QEvent::DragEnter)
+            ScreenPos();
         if (watched == Image1) {
             handled = true;
             switch (type) {
@@ -157,9 +160,9 @@ void TForm1::lMoveMouseMove(Qt::MouseButtons Shift, QPoint pos, QPoint screenPos
     // From the pointer's screen position: local positions of a moving window arrive late.
     const QPoint wanted = this->pos() + Image1->mapFromGlobal(screenPos) - QPoint(MX, MY);
     QList<QPoint> others;
-    for (const TForm1* window : WindowList)
+    for (TForm1* window : WindowList)
         if (window != this)
-            others << window->pos();
+            others << window->ScreenPos();
     move(SnapToWindows(wanted, others));
     if (PultForm && PultForm->SourceForm() == this)
         PultForm->RefreshPosition();
@@ -174,8 +177,9 @@ void TForm1::lMoveMouseUp(Qt::MouseButton Button, QPoint pos) {
     }
     Movetag = 0;
     StartDrag = false;
-    WriteWindowSetting(ID, QStringLiteral("Top"), y());
-    WriteWindowSetting(ID, QStringLiteral("Left"), x());
+    const QPoint place = ScreenPos();
+    WriteWindowSetting(ID, QStringLiteral("Top"), place.y());
+    WriteWindowSetting(ID, QStringLiteral("Left"), place.x());
 }
 
 void TForm1::lMoveDblClick() {

@@ -68,7 +68,7 @@ TForm1* TForm1::NewWindowFromItem(const QString& Item) {
         throw;
     }
     W->show();
-    W->move(x() + 20, y() + 20);
+    W->move(ScreenPos() + QPoint(20, 20));
     W->RefreshShape();
     W->setAcceptDrops(true);
     return W;
