@@ -67,6 +67,9 @@ TLabel::TLabel(QWidget* parent, const QString& name, const QString& text) : QLab
     setObjectName(name);
     setAttribute(Qt::WA_TranslucentBackground);
     setAutoFillBackground(false);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, ColorToQColor(clBlue));
+    setPalette(palette);
     setTextFormat(Qt::PlainText);
     SetCaption(text);
 }
@@ -98,4 +101,17 @@ void TLabel::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit Click();
     QLabel::mouseReleaseEvent(event);
+}
+
+void TLabel::SetTransparent(bool value) {
+    // The flag also tells the window's shape that the label paints its background.
+    setAutoFillBackground(!value);
+    update();
+}
+
+void TLabel::paintEvent(QPaintEvent* event) {
+    // A translucent widget gets no background from Qt, filled or not: it is painted here.
+    if (!Transparent())
+        QPainter(this).fillRect(rect(), palette().color(QPalette::Window));
+    QLabel::paintEvent(event);
 }

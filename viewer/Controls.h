@@ -62,12 +62,16 @@ public:
     void SetFontColor(TColor color);
     TColor FontColor() const { return FFontColor; }
     void AdjustBounds();
+    // Off: the label's background colour (clBlue) is painted behind its text.
+    bool Transparent() const { return !autoFillBackground(); }
+    void SetTransparent(bool value);
 
 signals:
     void Click();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QString FCaption; // the whole text; the label shows as much as the screen holds

@@ -55,7 +55,7 @@ void TForm1::CreateComponents() {
     Image1->SetPicture(DefaultPicture());
     Image1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Image1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(Image1->mapToGlobal(at)); });
+            [this](const QPoint& at) { Guarded([this, at] { Image1ContextPopup(at); }); });
 
     // The shadow first, so the caption is drawn above it.
     Label3 = new TLabel(this, QStringLiteral("Label3"), QStringLiteral("Image caption"));

@@ -192,6 +192,9 @@ public:
     void lMoveMouseMove(Qt::MouseButtons Shift, QPoint pos, QPoint screenPos);
     void lMoveMouseUp(Qt::MouseButton Button, QPoint pos);
     void lMoveDblClick();
+    // The context menu on the picture. It opens on the press and takes its release, so the press's
+    // gesture ends here as at a release.
+    void Image1ContextPopup(QPoint pos);
     void Image1MouseEnter();
     void Image1MouseLeave();
     void Image1DragOver();

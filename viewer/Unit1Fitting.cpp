@@ -1,6 +1,8 @@
 #include "Fitting.h"
+#include "Forms.h"
 #include "PathParts.h"
 #include "ProcessValues.h"
+#include "Pult.h"
 #include "Resampler.h"
 #include "Unit1.h"
 
@@ -34,6 +36,8 @@ void TForm1::NormalizeImage(TForm1* f, int IsEffect) {
     f->Label3->move(layout.Label3);
     f->lLoading->move(layout.lLoading);
     BuildFrame(f, false);
+    if (PultForm && PultForm->SourceForm() == f)
+        PultForm->RefreshPosition();
 
     WriteWindowSetting(f->ID, QStringLiteral("ImageWidth"), f->Image1->width());
     WriteWindowSetting(f->ID, QStringLiteral("ImageHeight"), f->Image1->height());

@@ -125,9 +125,12 @@ TGripGeometry GripGeometryOf(const QWidget* shape1, const QWidget* corner) {
 } // namespace
 
 void TForm1::lMoveMouseDown(Qt::MouseButton Button, QPoint pos) {
-    if (InGrip(TGripSender::Image, pos, GripGeometryOf(Shape1, nullptr)))
+    // A grip drag whose release went elsewhere ends before anything new begins.
+    if (ResizeStart)
+        Shape1MouseUp();
+    // The menu's button grips nothing: its menu opens on the press and takes the release.
+    if (Button != Qt::RightButton && InGrip(TGripSender::Image, pos, GripGeometryOf(Shape1, nullptr)))
         Shape1MouseDown(Image1, pos);
-    Q_UNUSED(Button); // any button moves, and any button grips
     show();
     raise();
     StartDrag = false;
@@ -180,6 +183,12 @@ void TForm1::lMoveMouseUp(Qt::MouseButton Button, QPoint pos) {
     const QPoint place = ScreenPos();
     WriteWindowSetting(ID, QStringLiteral("Top"), place.y());
     WriteWindowSetting(ID, QStringLiteral("Left"), place.x());
+}
+
+void TForm1::Image1ContextPopup(QPoint pos) {
+    if (Movetag == 100 || ResizeStart)
+        lMoveMouseUp(Qt::RightButton, pos);
+    PopupMenu1->popup(Image1->mapToGlobal(pos));
 }
 
 void TForm1::lMoveDblClick() {
@@ -294,14 +303,14 @@ void TForm1::Shape1MouseLeave() {
 
 void TForm1::Label1MouseEnter(TLabel* Sender) {
     SetHoverOpacity(true);
-    QPalette palette = Sender->palette();
-    palette.setColor(QPalette::Window, ColorToQColor(clBlue));
-    Sender->setPalette(palette);
-    Sender->setAutoFillBackground(true);
+    Sender->SetTransparent(false);
+    // The window's shape takes in the label's background.
+    RefreshShape();
 }
 
 void TForm1::Label1MouseLeave(TLabel* Sender) {
-    Sender->setAutoFillBackground(false);
+    Sender->SetTransparent(true);
+    RefreshShape();
     SetHoverOpacity(false);
 }
 

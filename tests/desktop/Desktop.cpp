@@ -118,7 +118,25 @@ QByteArray Display::Run(const QString& tool, const QStringList& arguments, int t
 }
 
 void Display::MouseMove(QPoint at) const {
+    // xdotool's wait for the pointer to move would last for ever where it already is.
+    if (Pointer() == at)
+        return;
     Run("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+}
+
+std::optional<QPoint> Display::Pointer() const {
+    const QByteArray out = Run("xdotool", {"getmouselocation", "--shell"});
+    std::optional<int> x;
+    std::optional<int> y;
+    for (const QByteArray& line : out.split('\n')) {
+        if (line.startsWith("X="))
+            x = line.mid(2).toInt();
+        else if (line.startsWith("Y="))
+            y = line.mid(2).toInt();
+    }
+    if (!x || !y)
+        return std::nullopt;
+    return QPoint(*x, *y);
 }
 
 void Display::MouseDown(int button) const {

@@ -44,6 +44,7 @@ public:
 
     // The pointer, as a user's hand moves it; the move waits until the pointer is there.
     void MouseMove(QPoint at) const;
+    std::optional<QPoint> Pointer() const;
     void MouseDown(int button) const;
     void MouseUp(int button) const;
     void Click(QPoint at, int button) const;

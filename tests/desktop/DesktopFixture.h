@@ -45,6 +45,49 @@ protected:
         display.reset();
     }
 
+    // The program's window whose place on screen is at, once the window manager has put it there.
+    quint64 WindowAt(QPoint at, int windows = 1) {
+        quint64 found = 0;
+        WaitUntil([&] {
+            for (quint64 window : program->WaitForWindows(windows))
+                if (const auto g = display->Geometry(window); g && g->topLeft() == at)
+                    found = window;
+            return found != 0;
+        });
+        return found;
+    }
+
+    // The place written, once both keys no longer hold the spelling with a leading zero that the
+    // test stored and the program never writes.
+    std::optional<QPoint> Written(const QString& section, QPoint before) {
+        std::optional<QString> top;
+        std::optional<QString> left;
+        const bool both = WaitUntil([&] {
+            top = program->ListValue(section, "Top");
+            left = program->ListValue(section, "Left");
+            return top && left && *top != "0" + QString::number(before.y()) &&
+                   *left != "0" + QString::number(before.x());
+        });
+        if (!both)
+            return std::nullopt;
+        return QPoint(left->toInt(), top->toInt());
+    }
+
+    // A screen pixel once it shows as wanted; the last one seen otherwise.
+    QRgb PixelOnceNear(QPoint at, QColor wanted, int timeoutMs = 20000) {
+        QRgb seen = 0;
+        WaitUntil(
+            [&] {
+                const QImage shot = display->Screenshot();
+                if (shot.isNull())
+                    return false;
+                seen = shot.pixel(at);
+                return Near(seen, wanted);
+            },
+            timeoutMs);
+        return seen;
+    }
+
     std::unique_ptr<Display> display;
     std::unique_ptr<Glimmora> program;
 };

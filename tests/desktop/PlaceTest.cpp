@@ -29,33 +29,6 @@ protected:
         program->WritePlayList("1", {picture});
         program->WritePlayList("2", {picture});
     }
-
-    // The window whose place on screen is at, once the window manager has put it there.
-    quint64 WindowAt(QPoint at) {
-        quint64 found = 0;
-        WaitUntil([&] {
-            for (quint64 window : program->WaitForWindows(2))
-                if (const auto g = display->Geometry(window); g && g->topLeft() == at)
-                    found = window;
-            return found != 0;
-        });
-        return found;
-    }
-
-    // The place written once both keys no longer hold their spelling from before the start.
-    std::optional<QPoint> Written(const QString& section, QPoint before) {
-        std::optional<QString> top;
-        std::optional<QString> left;
-        const bool both = WaitUntil([&] {
-            top = program->ListValue(section, "Top");
-            left = program->ListValue(section, "Left");
-            return top && left && *top != "0" + QString::number(before.y()) &&
-                   *left != "0" + QString::number(before.x());
-        });
-        if (!both)
-            return std::nullopt;
-        return QPoint(left->toInt(), top->toInt());
-    }
 };
 
 TEST_F(Place, RestoredWindowsStandAndStayAtTheirPlacesOverTwentyStarts) {
@@ -65,8 +38,8 @@ TEST_F(Place, RestoredWindowsStandAndStayAtTheirPlacesOverTwentyStarts) {
         SCOPED_TRACE("start " + std::to_string(start));
         program->WriteListIni(TwoWindows(first, second));
         program->Start();
-        ASSERT_NE(WindowAt(first), 0u) << "the first window is not at its stored place";
-        ASSERT_NE(WindowAt(second), 0u) << "the second window is not at its stored place";
+        ASSERT_NE(WindowAt(first, 2), 0u) << "the first window is not at its stored place";
+        ASSERT_NE(WindowAt(second, 2), 0u) << "the second window is not at its stored place";
         // A plain click on the picture, without moving, writes the place it has on the screen.
         display->Click(first + QPoint(100, 100), 1);
         EXPECT_EQ(Written("1", first), first);
@@ -83,9 +56,9 @@ TEST_F(Place, ADragMovesTheWindowSnapsItsTopAndWritesWhereItStands) {
     const QPoint second(520, 330);
     program->WriteListIni(TwoWindows(first, second));
     program->Start();
-    const quint64 moved = WindowAt(first);
+    const quint64 moved = WindowAt(first, 2);
     ASSERT_NE(moved, 0u);
-    ASSERT_NE(WindowAt(second), 0u);
+    ASSERT_NE(WindowAt(second, 2), 0u);
 
     // Grabbed at (50, 50) of the picture and let go where its top falls 6 px below the other
     // window's top: the top snaps to it, the left (far from any other left) does not.
@@ -106,7 +79,7 @@ TEST_F(Place, AMoveOfThreePixelsLeavesTheWindowWhereItWas) {
     const QPoint first(100, 100);
     program->WriteListIni(TwoWindows(first, {520, 330}));
     program->Start();
-    const quint64 window = WindowAt(first);
+    const quint64 window = WindowAt(first, 2);
     ASSERT_NE(window, 0u);
     const QPoint grab = first + QPoint(80, 80);
     display->MouseMove(grab);
