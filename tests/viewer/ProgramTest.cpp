@@ -41,7 +41,8 @@ std::map<QString, QString> Snapshot(const QString& root) {
 }
 
 // Private folders of one user: data, cache, config and runtime, with one stored window that shows
-// a picture already at its stored size, so running the program has no reason to write anything.
+// a picture already at its stored size and place, so running the program has no reason to write
+// anything (a right click writes the place it already has).
 class Program : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -57,7 +58,7 @@ protected:
         QImage picture(400, 300, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         ASSERT_TRUE(picture.save(root.path() + "/picture.bmp", "BMP"));
-        testsupport::WriteBytes(data + "list.ini", "[1]\r\nImageWidth=320\r\nImageHeight=240\r\n");
+        testsupport::WriteBytes(data + "list.ini", "[1]\r\nImageWidth=320\r\nImageHeight=240\r\nTop=0\r\nLeft=0\r\n");
         testsupport::WriteBytes(data + "Lists/1.lst", (root.path() + "/picture.bmp\r\n").toUtf8());
         testsupport::WriteBytes(data + "conf.ini", "[Basic]\r\nFadeValue=200\r\n");
     }
