@@ -339,6 +339,29 @@ QList<quint64> Glimmora::Popups() const {
     return popups;
 }
 
+std::optional<quint64> Glimmora::PopupAt(QPoint at) const {
+    for (quint64 window : Popups())
+        if (const auto g = FDisplay.Geometry(window); g && g->topLeft() == at)
+            return window;
+    return std::nullopt;
+}
+
+QString Glimmora::DescribeWindows() const {
+    QString text;
+    for (quint64 window : FDisplay.Windows(Pid())) {
+        const auto g = FDisplay.Geometry(window).value_or(QRect());
+        text += QStringLiteral("%1 \"%2\" at (%3, %4) %5 x %6\n")
+                    .arg(window)
+                    .arg(QString::fromUtf8(
+                        FDisplay.Run("xdotool", {"getwindowname", QString::number(window)}).trimmed()))
+                    .arg(g.x())
+                    .arg(g.y())
+                    .arg(g.width())
+                    .arg(g.height());
+    }
+    return text;
+}
+
 QString MakeBmp(const QString& path, QSize size, QColor colour) {
     QImage picture(size, QImage::Format_RGB32);
     picture.fill(colour);
@@ -373,6 +396,19 @@ std::optional<QRect> DragSource::WaitShown() {
     if (windows.isEmpty())
         return std::nullopt;
     return FDisplay.Geometry(windows.first());
+}
+
+bool DragSource::StartDrag() {
+    const auto shown = WaitShown();
+    if (!shown)
+        return false;
+    FDisplay.MouseMove(shown->center());
+    FDisplay.MouseDown(1);
+    return WaitUntil([&] {
+        FProcess.waitForReadyRead(50);
+        FOutput += FProcess.readAllStandardOutput();
+        return FOutput.contains("drag started");
+    });
 }
 
 QString DragSource::WaitResult() {

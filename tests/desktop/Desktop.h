@@ -107,6 +107,10 @@ public:
     std::optional<quint64> PlayPanel() const;
     // The windows of the program that have no name: its popup menus.
     QList<quint64> Popups() const;
+    // A popup menu whose top-left corner is at the point, as a menu opened at the pointer has it.
+    std::optional<quint64> PopupAt(QPoint at) const;
+    // Every visible window of the program with its name and place, for a failure's message.
+    QString DescribeWindows() const;
 
 private:
     const Display& FDisplay;
@@ -129,6 +133,8 @@ public:
     ~DragSource();
     // Waits until its window shows; its place on the screen.
     std::optional<QRect> WaitShown();
+    // Presses on it and waits until its drag holds the pointer; false when no drag began.
+    bool StartDrag();
     // What the drag ended with ("copy", "ignore", ...), once it has ended.
     QString WaitResult();
 

@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <cstdio>
@@ -27,9 +28,16 @@ protected:
             return;
         auto* data = new QMimeData;
         data->setUrls(FUrls);
-        QDrag drag(this);
-        drag.setMimeData(data);
-        const Qt::DropAction action = drag.exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+        // Qt keeps the drag, and its data, until the target has fetched the files: not on the stack.
+        auto* drag = new QDrag(this);
+        drag->setMimeData(data);
+        // Said from inside the drag's own loop, which runs once the drag holds the pointer: the test
+        // moves the pointer only then.
+        QTimer::singleShot(0, this, [] {
+            std::printf("drag started\n");
+            std::fflush(stdout);
+        });
+        const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
         const char* name = action == Qt::CopyAction ? "copy" : action == Qt::MoveAction ? "move" : "ignore";
         std::printf("drag ended %s\n", name);
         std::fflush(stdout);
