@@ -70,6 +70,9 @@ struct TGripCase {
     enum { Shape, Image, Corner } Sender;
     QPoint FromBottomRight; // the position, from the sender's (or the corner's) bottom-right pixel
     bool Grip;
+    // The picture's menu opens on a right press and takes its release: that button grips nothing
+    // there. Elsewhere any button grips.
+    Qt::MouseButton Button = Qt::RightButton;
 };
 
 class GripPress : public PictureWindows, public ::testing::WithParamInterface<TGripCase> {};
@@ -89,9 +92,9 @@ TEST_P(GripPress, APressStartsAResizeOnlyInTheCorner) {
         sender = corner;
     }
     const QPoint at = QPoint(sender->width() - 1, sender->height() - 1) + c.FromBottomRight;
-    QTest::mousePress(sender, Qt::RightButton, {}, at);
+    QTest::mousePress(sender, c.Button, {}, at);
     EXPECT_EQ(w->ResizeStart, c.Grip);
-    QTest::mouseRelease(sender, Qt::RightButton, {}, at);
+    QTest::mouseRelease(sender, c.Button, {}, at);
     EXPECT_FALSE(w->ResizeStart);
     w->PopupMenu1->hide();
 }
@@ -103,8 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TGripCase{"ShapeLast14", 8, TGripCase::Shape, {-13, -13}, true},
                       TGripCase{"ShapeNot15", 8, TGripCase::Shape, {-14, 0}, false},
                       TGripCase{"ImageWideInset", 8, TGripCase::Image, {0, 0}, false},
-                      TGripCase{"ImageNarrowInsetLast8", 2, TGripCase::Image, {-7, -7}, true},
-                      TGripCase{"ImageNarrowInsetNot9", 2, TGripCase::Image, {-8, 0}, false},
+                      TGripCase{"ImageNarrowInsetLast8", 2, TGripCase::Image, {-7, -7}, true, Qt::LeftButton},
+                      TGripCase{"ImageNarrowInsetNot9", 2, TGripCase::Image, {-8, 0}, false, Qt::LeftButton},
+                      TGripCase{"ImageMenuButtonGripsNothing", 2, TGripCase::Image, {-7, -7}, false},
                       TGripCase{"CornerTile", 8, TGripCase::Corner, {0, 0}, true},
                       TGripCase{"CornerTileInner", 8, TGripCase::Corner, {-9, -9}, true}),
     [](const auto& info) { return std::string(info.param.Name); });
