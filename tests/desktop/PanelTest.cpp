@@ -48,11 +48,17 @@ TEST_F(Panel, ShowsOnTheBottomEdgeOfThePictureUnderThePointer) {
 
 TEST_F(Panel, FollowsThePictureWhenTheNextOneHasAnotherShape) {
     Start();
+    const QColor red(200, 40, 40);
     display->MouseMove(place + QPoint(100, 100));
+    ASSERT_TRUE(Near(PixelOnceNear(place + QPoint(100, 100), red), red)) << "the first picture does not show";
     const QPoint wide = PanelPlace(place, QRect(9, 9, 320, 240));
     ASSERT_EQ(PanelOnceAt(wide), QRect(wide, QSize(153, 39)));
-    // The panel's next button; the pointer stays there, on the picture, as the tall one comes.
+    // The panel's next button; the pointer stays there, on the picture, as the tall one comes. The
+    // click waits until the panel shows it is hovered: its grey body at 170 of 255 over the red.
     display->MouseGlide(place + QPoint(100, 100), wide + QPoint(124, 19), 4);
+    const QColor hovered((117 * 170 + 200 * 85) / 255, (117 * 170 + 40 * 85) / 255,
+                         (117 * 170 + 40 * 85) / 255);
+    ASSERT_TRUE(Near(PixelOnceNear(wide + QPoint(5, 19), hovered), hovered)) << "the panel is not hovered";
     display->Click(wide + QPoint(124, 19), 1);
     const QPoint tall = PanelPlace(place, QRect(9, 9, 240, 320));
     EXPECT_EQ(PanelOnceAt(tall), QRect(tall, QSize(153, 39)));
