@@ -51,16 +51,22 @@ void TColorKeyForm::moveEvent(QMoveEvent* event) {
     // A place reported by the window system may be the frame's interim one.
     if (event->spontaneous())
         FPlaceChecked = false;
+    else
+        FPlaceAsked = event->pos();
     QWidget::moveEvent(event);
 }
 
 QPoint TColorKeyForm::ScreenPos() {
     if (!FPlaceChecked && isVisible() && windowHandle() && !MovingItself()) {
-        FPlaceChecked = true;
         const auto onScreen = displayserver::PlaceOnScreen(*windowHandle());
-        // Asking for the place the window already has moves nothing; Qt learns it.
-        if (onScreen && *onScreen != pos())
+        FPlaceChecked = !onScreen || *onScreen == pos();
+        // Standing where the program put it, the window is asked for that place again: nothing moves
+        // and Qt learns it. Elsewhere the window manager has not yet done what was asked: putting the
+        // window back there would undo the later requests, so the place is asked again next time.
+        if (onScreen && *onScreen == FPlaceAsked && !FPlaceChecked) {
             move(*onScreen);
+            FPlaceChecked = true;
+        }
     }
     return pos();
 }

@@ -20,8 +20,8 @@ public:
     // Where the form stands on the screen. A reparenting window manager places a window inside its
     // frame, and Qt can take its place from the frame's interim spot (0, 0) and never hear of the
     // real one. So after every place Qt learnt from the window system, the place is asked of the
-    // display server, and Qt's idea put right, before it is used; not while the program moves the
-    // form itself, when the place it asked for is the one that counts.
+    // display server before it is used, and when the window stands where the program last put it,
+    // Qt learns that. Not while the program moves the form itself: the place it asked for counts.
     QPoint ScreenPos();
 
 protected:
@@ -32,6 +32,7 @@ protected:
 
 private:
     bool FPlaceChecked = false;
+    QPoint FPlaceAsked; // where the program last put the form
     void UpdateMask();
 
     bool FMaskPending = false;

@@ -258,6 +258,7 @@ private:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     int FDropTag = 0;
+    QPoint FGrabOffset; // where the press on the picture was, in the window's coordinates
     bool FResizeErrorShown = false;
 
     // ---- window set and frame ----

@@ -137,6 +137,7 @@ void TForm1::lMoveMouseDown(Qt::MouseButton Button, QPoint pos) {
     Movetag = 100;
     MX = pos.x();
     MY = pos.y();
+    FGrabOffset = Image1->mapTo(this, pos);
 }
 
 void TForm1::lMoveMouseMove(Qt::MouseButtons Shift, QPoint pos, QPoint screenPos) {
@@ -160,8 +161,10 @@ void TForm1::lMoveMouseMove(Qt::MouseButtons Shift, QPoint pos, QPoint screenPos
         StartDrag = true;
     if (!StartDrag)
         return;
-    // From the pointer's screen position: local positions of a moving window arrive late.
-    const QPoint wanted = this->pos() + Image1->mapFromGlobal(screenPos) - QPoint(MX, MY);
+    // The pointer keeps its place on the picture. Reckoned from its screen position alone: a local
+    // position, or Qt's idea of where the window is, lags behind while the window manager catches up
+    // with the moves asked of it, and a move reckoned from them runs ahead of the pointer.
+    const QPoint wanted = screenPos - FGrabOffset;
     QList<QPoint> others;
     for (TForm1* window : WindowList)
         if (window != this)

@@ -411,6 +411,15 @@ bool DragSource::StartDrag() {
     });
 }
 
+bool DragSource::WaitTaken() {
+    return WaitUntil([&] {
+        FProcess.waitForReadyRead(50);
+        FOutput += FProcess.readAllStandardOutput();
+        const int last = FOutput.lastIndexOf("drag action ");
+        return last >= 0 && FOutput.mid(last).startsWith("drag action copy");
+    });
+}
+
 QString DragSource::WaitResult() {
     WaitUntil([&] {
         FProcess.waitForReadyRead(50);

@@ -135,6 +135,8 @@ public:
     std::optional<QRect> WaitShown();
     // Presses on it and waits until its drag holds the pointer; false when no drag began.
     bool StartDrag();
+    // Waits until the target under the pointer takes the drag as a copy.
+    bool WaitTaken();
     // What the drag ended with ("copy", "ignore", ...), once it has ended.
     QString WaitResult();
 

@@ -52,6 +52,7 @@ TEST_P(Drop, TheMenusChoiceTakesTheDroppedPictures) {
     ASSERT_TRUE(source.StartDrag()) << "no drag";
     const QPoint target = place + QPoint(160, 120);
     display->MouseGlide(from->center(), target, 12);
+    ASSERT_TRUE(source.WaitTaken()) << "the window does not take the files";
     display->MouseUp(1);
     // The menu opens at the pointer.
     ASSERT_TRUE(WaitUntil([&] { return program->PopupAt(target).has_value(); }))

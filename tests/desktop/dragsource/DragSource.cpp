@@ -31,6 +31,11 @@ protected:
         // Qt keeps the drag, and its data, until the target has fetched the files: not on the stack.
         auto* drag = new QDrag(this);
         drag->setMimeData(data);
+        // What the target under the pointer would take, so the test lets go only over one that takes it.
+        connect(drag, &QDrag::actionChanged, this, [](Qt::DropAction action) {
+            std::printf("drag action %s\n", action == Qt::CopyAction ? "copy" : "none");
+            std::fflush(stdout);
+        });
         // Said from inside the drag's own loop, which runs once the drag holds the pointer: the test
         // moves the pointer only then.
         QTimer::singleShot(0, this, [] {
