@@ -120,6 +120,7 @@ public:
     // ---- slideshow ----
     void WebTimerTimer();
     void StartLoader(const QString& Item);
+    // Makes Item the whole playlist and loads it at once, ending a history replay.
     void SetSource(const QString& Item);
 
     // ---- fitting, captions, fades ----

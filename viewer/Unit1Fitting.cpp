@@ -6,7 +6,9 @@
 
 void TForm1::NormalizeImage(TForm1* f, int IsEffect) {
     (void)IsEffect; // every caller passes 0; it never had an effect
-    f->Image1->Proportional = false;
+    // A fitted picture fills the area exactly; the default picture of a window that shows none yet
+    // keeps its proportions in an area of any shape, centred.
+    f->Image1->Proportional = f->IsEmpty;
     if (!f->IsEmpty) {
         if (f->RealSize) {
             f->Image1->resize(f->RealWidth, f->RealHeight);

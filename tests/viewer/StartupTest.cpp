@@ -121,6 +121,53 @@ TEST_F(Startup, ASectionWithoutKeysGivesTheDefaults) {
     EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
 }
 
+// Where a window shows its picture: the part of its picture area not in the frame's colour.
+QRect DrawnPicture(TForm1* w) {
+    const QImage shot = w->grab().toImage();
+    const QRect area = w->Image1->geometry();
+    const QRgb frame = ColorToQColor(w->Shape1->BrushColor()).rgb();
+    QRect drawn;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (shot.pixel(x, y) != frame)
+                drawn |= QRect(x, y, 1, 1);
+    return drawn.translated(-area.topLeft());
+}
+
+// Before its first picture arrives, a window of any shape shows the default picture (4:3) whole,
+// in its proportions and centred, not stretched to the area.
+TEST_F(Startup, AWindowWithoutAPictureShowsTheDefaultPictureInItsProportions) {
+    WriteData("conf.ini",
+              ("[Basic]\r\nFadeValue=200\r\nImageFrameDefault=" + Pictures() + "/none\r\n").toUtf8());
+    WriteListIni("[1]\r\nImageWidth=320\r\nImageHeight=320\r\n[2]\r\nImageWidth=400\r\nImageHeight=150\r\n"
+                 "[3]\r\nImageWidth=150\r\nImageHeight=400\r\n[4]\r\nImageWidth=320\r\nImageHeight=240\r\n");
+    Start();
+    ASSERT_EQ(WindowList.size(), 4);
+    // A new window takes its source's area; its item never arrives.
+    TForm1* made = WindowList.first()->NewWindowFromItem(Pictures() + "/missing.jpg");
+    ASSERT_NE(made, nullptr);
+    WaitForLoad(made);
+    const struct {
+        TForm1* Window;
+        QRect Drawn;
+    } cases[] = {
+        {WindowList.at(0), QRect(0, 40, 320, 240)},
+        {WindowList.at(1), QRect(100, 0, 200, 150)},
+        {WindowList.at(2), QRect(0, 144, 150, 112)},
+        {WindowList.at(3), QRect(0, 0, 320, 240)},
+        {made, QRect(0, 40, 320, 240)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Window->ID.toStdString());
+        ASSERT_TRUE(c.Window->IsEmpty);
+        const QRect drawn = DrawnPicture(c.Window);
+        EXPECT_LE((drawn.topLeft() - c.Drawn.topLeft()).manhattanLength(), 1)
+            << drawn.x() << "," << drawn.y();
+        EXPECT_LE(qAbs(drawn.width() - c.Drawn.width()) + qAbs(drawn.height() - c.Drawn.height()), 2)
+            << drawn.width() << "x" << drawn.height();
+    }
+}
+
 TEST_F(Startup, StoredSettingsAreApplied) {
     WriteListIni(
         "[7]\r\nRealSize=1\r\nRandomOrder=1\r\nCaptionVisible=0\r\nLoadingVisible=0\r\n"

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -105,6 +106,42 @@ TEST_F(WindowSet, TheFirstWindowMayBeRemovedAndTheOthersGoOn) {
     WaitForLoad(second);
     EXPECT_TRUE(second->isVisible());
 }
+
+// The restore runs pending events after each window it shows, so the menu works on the windows up
+// already: "Remove" on the first one, taken while a later one is restored, must leave nothing holding
+// it, the program's first-window pointer included. The parameter is the number of stored windows.
+class RemovedWhileRestoring : public WindowSet, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RemovedWhileRestoring, TheFirstWindowIsHeldByNothing) {
+    const int sections = GetParam();
+    QPointer<TForm1> removed;
+    QTimer menu;
+    menu.setInterval(0);
+    QObject::connect(&menu, &QTimer::timeout, [&] {
+        if (WindowList.size() < 2 || !WindowList.at(1)->isVisible())
+            return;
+        menu.stop();
+        removed = WindowList.first();
+        removed->aRemove->trigger();
+    });
+    menu.start();
+    StartWith(QList<QByteArray>(sections, ""));
+    ASSERT_FALSE(menu.isActive()) << "no events ran while the second window was shown";
+    EXPECT_EQ(messages, QStringList{"Are you sure to remove window and it's settings?"});
+    EXPECT_TRUE(Form1.isNull());
+    EXPECT_EQ(WindowList.size(), sections - 1);
+    EXPECT_FALSE(WindowList.contains(removed.data()));
+    EXPECT_FALSE(List().ReadSections().contains("1"));
+    EXPECT_FALSE(QFileInfo::exists(ListFile("1")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(removed.isNull());
+    for (TForm1* window : WindowList) {
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(window->IsEmpty) << "its first picture came";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sections, RemovedWhileRestoring, ::testing::Values(2, 3));
 
 TEST_F(WindowSet, RemovingAWindowWhoseLoadWaitsHandsNothingOver) {
     testsupport::TestHttpServer server;
