@@ -1,4 +1,5 @@
 #include "DosDateTime.h"
+#include "JpegEncoder.h"
 #include "PlayList.h"
 #include "ViewerFixture.h"
 
@@ -266,7 +267,12 @@ TEST_F(Startup, AWindowOnTopStaysOnTopAndIsStoredSo) {
 }
 
 TEST_F(Startup, AFrameFolderThatIsGoneGivesThePlainFrameAndStaysStored) {
-    QDir(Pictures()).mkdir("Glass");
+    for (int i = 0; i < FramePartCount; ++i) {
+        QImage tile(8, 8, QImage::Format_RGB32);
+        tile.fill(Qt::darkGreen);
+        testsupport::WriteBytes(Pictures() + "/Glass/" + FrameTileName(TFramePart(i)),
+                                testsupport::ImageToJpeg(tile, 90));
+    }
     WriteListIni(
         ("[1]\r\nImageFrame=" + Pictures() + "/Gone\r\n[2]\r\nImageFrame=" + Pictures() + "/Glass\r\n")
             .toUtf8());
