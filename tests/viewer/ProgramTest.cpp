@@ -12,7 +12,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -86,15 +86,15 @@ protected:
     bool LockHeld() const {
         return TNamedMutex::HeldElsewhere(TNamedMutex::OfFolder{root.path() + "/data/Korvest/Glimmora"});
     }
-    // Waits until the first instance holds its lock and has shown its picture.
+    // Waits until the instance holds its lock. What it stores is compared with a snapshot taken
+    // before it started, so nothing it might still write goes unseen.
     void WaitUntilRunning(QProcess& process) {
         QDeadlineTimer deadline(15000);
         while (!LockHeld()) {
             ASSERT_FALSE(deadline.hasExpired()) << "the program did not start";
             ASSERT_EQ(process.state(), QProcess::Running) << process.readAllStandardError().toStdString();
-            QThread::msleep(50);
+            process.waitForFinished(50);
         }
-        QThread::msleep(1500);
     }
     // Everything the program keeps; the lock in the runtime folder is not its data.
     std::map<QString, QString> Stored() const {
@@ -114,10 +114,10 @@ protected:
 };
 
 TEST_F(Program, ASecondStartSaysSoAndEndsWithoutTouchingAnything) {
+    const auto before = Stored();
     QProcess first;
     Launch(first, "offscreen");
     WaitUntilRunning(first);
-    const auto before = Stored();
     const auto runtimeBefore = Snapshot(root.path() + "/run");
 
     QProcess second;
@@ -135,10 +135,10 @@ TEST_F(Program, ASecondStartSaysSoAndEndsWithoutTouchingAnything) {
 }
 
 TEST_F(Program, AnInstanceWithAnotherRuntimeFolderStillMeetsTheLockOfTheData) {
+    const auto before = Stored();
     QProcess first;
     Launch(first, "offscreen");
     WaitUntilRunning(first);
-    const auto before = Stored();
 
     const QString otherRuntime = root.path() + "/run2";
     ASSERT_TRUE(QDir().mkpath(otherRuntime));
@@ -168,6 +168,12 @@ TEST_F(Program, StartUpRemovesWhatCrashedWritesLeftAndNothingElse) {
     QProcess program;
     Launch(program, "offscreen");
     WaitUntilRunning(program);
+    auto anyLeft = [&stale] {
+        return std::any_of(stale.begin(), stale.end(),
+                           [](const QString& path) { return QFileInfo::exists(path); });
+    };
+    for (QDeadlineTimer deadline(15000); anyLeft() && !deadline.hasExpired();)
+        program.waitForFinished(20);
     for (const QString& path : stale)
         EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
     for (const QString& path : kept)
@@ -200,14 +206,27 @@ public:
         FServer.waitForFinished(5000);
     }
     const QString& Display() const { return FDisplay; }
-    void Do(const QStringList& arguments) const {
+    // xdotool's output.
+    QByteArray Do(const QStringList& arguments) const {
         QProcess tool;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", FDisplay);
         tool.setProcessEnvironment(env);
         tool.start("xdotool", arguments);
         tool.waitForFinished(5000);
-        QThread::msleep(300);
+        return tool.readAllStandardOutput();
+    }
+    // How many windows of the process are shown.
+    int ShownWindows(qint64 pid) const {
+        return int(Do({"search", "--onlyvisible", "--pid", QString::number(pid)}).count('\n'));
+    }
+    // Waits until the process shows at least count windows; false when the time runs out first.
+    bool WaitForWindows(qint64 pid, int count, int timeoutMs = 10000) const {
+        for (QDeadlineTimer deadline(timeoutMs); !deadline.hasExpired();) {
+            if (ShownWindows(pid) >= count)
+                return true;
+        }
+        return false;
     }
 
 private:
@@ -223,11 +242,16 @@ TEST_F(Program, CloseAllEndsTheProgramWithoutWritingAnything) {
     QProcess program;
     Launch(program, "xcb", x.Display());
     WaitUntilRunning(program);
-    // The context menu on the picture; its last entry is "Close all". A slow machine may map the
-    // window after the first click: the menu is closed and asked for again.
+    // The context menu on the picture, once the window shows; its last entry is "Close all". The
+    // menu is a window of its own: the keys go to it once it shows.
+    const qint64 pid = program.processId();
+    ASSERT_TRUE(x.WaitForWindows(pid, 1)) << "no window";
+    const int shown = x.ShownWindows(pid);
     bool ended = false;
     for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
         x.Do({"mousemove", "100", "100", "click", "3"});
+        if (!x.WaitForWindows(pid, shown + 1))
+            continue;
         x.Do({"key", "Up"});
         x.Do({"key", "Return"});
         ended = program.waitForFinished(10000);

@@ -1,3 +1,4 @@
+#include "../platform/ChildProcess.h"
 #include "DosDateTime.h"
 #include "JpegEncoder.h"
 #include "PlayList.h"
@@ -5,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
 
 namespace {
@@ -533,7 +535,23 @@ TEST_F(Startup, SectionNamesThatAreNoIDsNeverNameAFileOutsideTheLists) {
     EXPECT_EQ(TIniFile(dataDir + "list.ini").ReadSections(), QStringList({"../../outside", "/tmp/x", "7"}));
 }
 
+// Close all ends the application's event loop for good: an exit outside exec() makes every later
+// event loop of the process return at once. So it runs in a child of this test program.
+TEST(StartupInAChild, CloseAllEndsTheProgramWithoutWritingAnything) {
+    if (childprocess::IsChild())
+        GTEST_SKIP();
+    QProcess child;
+    childprocess::Start(child, QStringLiteral("Startup.CloseAllEndsTheProgramWithoutWritingAnything"));
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
+}
+
 TEST_F(Startup, CloseAllEndsTheProgramWithoutWritingAnything) {
+    if (!childprocess::IsChild())
+        GTEST_SKIP() << "runs in the child of StartupInAChild.CloseAllEndsTheProgramWithoutWritingAnything";
     WriteListIni("[1]\r\nLeft=5\r\n");
     Start();
     const QByteArray before = testsupport::ReadBytes(dataDir + "list.ini");
