@@ -215,8 +215,11 @@ TEST_F(LeftoverTemporaryFiles, OnlyStaleOnesOfTheWritersExactNamingGo) {
 
     QStringList stay = lookAlikes + QStringList{"list.ini",  "list.ini.tmp7a7a", "list.ini.tmp1",
                                                 "photo.jpg", "list.ini.tmp9",    "common.ini.tmpheld"};
+    QStringList entries =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     stay.sort();
-    EXPECT_EQ(Entries(), stay);
+    entries.sort();
+    EXPECT_EQ(entries.join(" | ").toStdString(), stay.join(" | ").toStdString());
     EXPECT_EQ(RemoveStaleTemporaryFiles(dir.path() + "/missing", OwnSettingsFile), 0);
 }
 

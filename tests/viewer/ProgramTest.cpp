@@ -61,6 +61,8 @@ protected:
         testsupport::WriteBytes(data + "list.ini", "[1]\r\nImageWidth=320\r\nImageHeight=240\r\n");
         testsupport::WriteBytes(data + "Lists/1.lst", (root.path() + "/picture.bmp\r\n").toUtf8());
         testsupport::WriteBytes(data + "conf.ini", "[Basic]\r\nFadeValue=200\r\n");
+        // The instance's lock file, as the first run leaves it for good.
+        testsupport::WriteBytes(data + "GlimmoraMutex", "");
     }
 
     QProcessEnvironment Environment(const QString& platform) const {
@@ -98,7 +100,7 @@ protected:
         }
         QThread::msleep(1500);
     }
-    // Everything the program keeps; the lock in the runtime folder is not its data.
+    // Everything the program keeps.
     std::map<QString, QString> Stored() const {
         auto files = Snapshot(root.path() + "/data");
         files.merge(Snapshot(root.path() + "/cache"));
@@ -255,6 +257,7 @@ private:
 // and the program does not run: two instances could otherwise write the same settings.
 TEST_F(Program, ALockThatCannotBeTakenIsAnErrorNeverAStart) {
     const QString data = root.path() + "/data/Korvest/Glimmora/";
+    ASSERT_TRUE(QFile::remove(data + "GlimmoraMutex"));
     ASSERT_TRUE(QDir().mkpath(data + "GlimmoraMutex")); // a folder where the lock file goes
     const auto before = Stored();
     QProcess program;

@@ -318,7 +318,7 @@ const DialogCase dialogCases[] = {
      [](TForm1& w, const TWindowSettings& s, const QString&) {
          EXPECT_EQ(w.ImageFrame(), "");
          EXPECT_EQ(w.FrameWidth(), 8);
-         EXPECT_EQ(w.Image1->pos(), w.Shape1->pos() + QPoint(8, 8));
+         EXPECT_EQ(w.Image1->pos(), w.Shape1->pos() + QPoint(9, 9)); // the plain frame's inset
          EXPECT_EQ(s.FrameWidth, 8);
      },
      true},

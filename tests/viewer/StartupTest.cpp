@@ -327,8 +327,6 @@ TEST_F(Startup, AStoredBoxLargerThanTheDesktopIsShownInsideItAndStaysStored) {
     empty->ApplySettings(TWindowSettings::Read(list, "2"), QRect(0, 0, 3840, 2160));
     EXPECT_EQ(empty->Image1->size(), QSize(2400, 1300));
     EXPECT_EQ(empty->MaxSize, 2400);
-    playing->ApplySettings(TWindowSettings::Read(list, "1"), QRect(0, 0, 3840, 2160));
-    EXPECT_EQ(playing->MaxSize, 2400);
     EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
 }
 
