@@ -73,7 +73,7 @@ void RestoreWindow(TForm1& W, const QString& S) {
     try {
         // The sizes come before the first slideshow step, so its loader fits into the stored box.
         const QScreen* screen = QGuiApplication::primaryScreen();
-        W.ApplySettings(TWindowSettings::Read(*ListIni, S, screen ? screen->virtualGeometry() : QRect()));
+        W.ApplySettings(TWindowSettings::Read(*ListIni, S), screen ? screen->virtualGeometry() : QRect());
     } catch (const std::exception& error) {
         ShowException(error);
     }
@@ -119,9 +119,14 @@ int RunGlimmora(int argc, char** argv) {
     if (CanShowBoxes())
         InstallRealDialogs();
     const QString exePath = QCoreApplication::applicationFilePath();
-    if (!TakeInstanceLock(exePath)) {
+    const TInstanceLock lock = TakeInstanceLock(exePath);
+    if (lock.State == TInstanceLock::HeldByOther) {
         ShowMessageBox(QStringLiteral("Glimmora already launched"), QString(), mtInformation, mbOK);
         return 0;
+    }
+    if (lock.State != TInstanceLock::Taken) {
+        ShowMessageBox(lock.Error, QString(), mtError, mbOK);
+        return 1;
     }
     RemoveStaleWrites(exePath);
 

@@ -1,13 +1,16 @@
 #include "../platform/ChildProcess.h"
 #include "DosDateTime.h"
+#include "Fitting.h"
 #include "JpegEncoder.h"
 #include "PlayList.h"
 #include "ViewerFixture.h"
+#include "WindowSettings.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
+#include <sys/stat.h>
 
 namespace {
 
@@ -329,6 +332,7 @@ TEST_F(Startup, AnUnreadablePlaylistIsReportedAndTheOtherWindowsComeUp) {
 TEST_F(Startup, SizesBeyondTheScreenAreBroughtWithinItAndNotWrittenBack) {
     WriteListIni("[1]\r\nImageWidth=2147483647\r\nImageHeight=2147483647\r\nFrameWidth=2147483647\r\n"
                  "Left=-2147483648\r\nTop=2147483647\r\nCaptionFontSize=2147483647\r\n");
+    const QByteArray stored = testsupport::ReadBytes(dataDir + "list.ini");
     Start();
     ASSERT_EQ(WindowList.size(), 1);
     TForm1* w = WindowList.first();
@@ -342,10 +346,82 @@ TEST_F(Startup, SizesBeyondTheScreenAreBroughtWithinItAndNotWrittenBack) {
     EXPECT_TRUE(QRect(desktop.topLeft() - QPoint(desktop.width(), desktop.height()), desktop.bottomRight())
                     .contains(w->pos()))
         << w->pos().x() << "," << w->pos().y();
-    TIniFile list(dataDir + "list.ini");
-    EXPECT_EQ(list.ReadInteger("1", "ImageWidth", 0), w->Image1->width());
-    EXPECT_EQ(list.ReadInteger("1", "ImageHeight", 0), w->Image1->height());
+    EXPECT_EQ(testsupport::ReadBytes(dataDir + "list.ini"), stored);
     EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+}
+
+// A start on a smaller desktop (an undocked laptop, a remote session) shows a stored box fitted
+// inside it with its shape, and stores what the stored box shows; a larger desktop later shows the
+// stored box again. The offscreen desktop is 800 x 800.
+TEST_F(Startup, AStoredBoxLargerThanTheDesktopIsShownInsideItAndStaysStored) {
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    ASSERT_LT(desktop.width(), 2400);
+    WritePicture(Pictures() + "/wide.bmp", 1600, 900, Qt::darkGreen);
+    WriteListIni(
+        "[1]\r\nImageWidth=2400\r\nImageHeight=1300\r\n[2]\r\nImageWidth=2400\r\nImageHeight=1300\r\n");
+    WritePlayListFile("1", {Pictures() + "/wide.bmp"});
+    Start();
+    ASSERT_EQ(WindowList.size(), 2);
+    TForm1* playing = WindowList.at(0);
+    TForm1* empty = WindowList.at(1);
+    const QSize inside = FitBoxInside({2400, 1300}, desktop.size());
+    EXPECT_NEAR(double(inside.width()) / inside.height(), 2400.0 / 1300, 0.01) << "its shape";
+    EXPECT_EQ(empty->Image1->size(), inside);
+    EXPECT_EQ(empty->MaxSize, qMax(inside.width(), inside.height()));
+    WaitForLoad(playing);
+    ASSERT_FALSE(playing->IsEmpty);
+    EXPECT_EQ(playing->Image1->size(), FitPictureSize(1600, 900, qMax(inside.width(), inside.height())));
+    TIniFile list(dataDir + "list.ini");
+    EXPECT_EQ(list.ReadInteger("2", "ImageWidth", 0), 2400);
+    EXPECT_EQ(list.ReadInteger("2", "ImageHeight", 0), 1300);
+    // What the stored box shows of this picture, as a desktop large enough stores it.
+    EXPECT_EQ(list.ReadInteger("1", "ImageWidth", 0), 2400);
+    EXPECT_EQ(list.ReadInteger("1", "ImageHeight", 0), 1350);
+
+    // The restore on a desktop large enough: the stored box as it is.
+    empty->ApplySettings(TWindowSettings::Read(list, "2"), QRect(0, 0, 3840, 2160));
+    EXPECT_EQ(empty->Image1->size(), QSize(2400, 1300));
+    EXPECT_EQ(empty->MaxSize, 2400);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+}
+
+// Once the user sets a size (a corner resize sets MaxSize), that size is the one stored.
+TEST_F(Startup, AfterTheUserSetsASizeTheSizeShownIsStored) {
+    WritePicture(Pictures() + "/wide.bmp", 1600, 900, Qt::darkGreen);
+    WriteListIni("[1]\r\nImageWidth=2400\r\nImageHeight=1300\r\n");
+    WritePlayListFile("1", {Pictures() + "/wide.bmp"});
+    Start();
+    TForm1* w = WindowList.first();
+    WaitForLoad(w);
+    w->MaxSize = 400;
+    w->NormalizeImage(w, 0);
+    EXPECT_EQ(w->Image1->size(), QSize(400, 225));
+    TIniFile list(dataDir + "list.ini");
+    EXPECT_EQ(list.ReadInteger("1", "ImageWidth", 0), 400);
+    EXPECT_EQ(list.ReadInteger("1", "ImageHeight", 0), 225);
+}
+
+// A picture that fits to the size the section holds leaves list.ini as it is: no rewrite, no sync.
+TEST_F(Startup, APictureOfTheStoredSizeWritesNothing) {
+    WritePicture(Pictures() + "/a.bmp", 300, 200, Qt::darkGreen);
+    WritePicture(Pictures() + "/b.bmp", 600, 400, Qt::darkRed);
+    WriteListIni("[1]\r\nImageWidth=150\r\nImageHeight=100\r\n");
+    WritePlayListFile("1", {Pictures() + "/a.bmp", Pictures() + "/b.bmp"});
+    Start();
+    TForm1* w = WindowList.first();
+    WaitForLoad(w);
+    const auto inode = [this] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(dataDir + "list.ini").constData(), &st) == 0 ? st.st_ino : 0;
+    };
+    const ino_t before = inode();
+    const QByteArray bytes = testsupport::ReadBytes(dataDir + "list.ini");
+    w->WebTimerTimer();
+    WaitForLoad(w);
+    ASSERT_EQ(w->CurPlayCount, 1);
+    w->NormalizeImage(w, 0);
+    EXPECT_EQ(testsupport::ReadBytes(dataDir + "list.ini"), bytes);
+    EXPECT_EQ(inode(), before) << "list.ini was replaced";
 }
 
 // A named pipe where list.ini or a playlist should be would block the start for ever.

@@ -231,7 +231,9 @@ TEST_P(NewWindow, SitsBesideItsSourceWithItsSizeTheDefaultFrameAndAStoredSection
     EXPECT_EQ(list.ReadSections(), (QStringList{"1", w->ID}));
     QStringList keys = list.ReadSection(w->ID);
     keys.sort();
-    EXPECT_EQ(keys, (QStringList{"ImageFrame", "ImageHeight", "ImageWidth"}));
+    EXPECT_EQ(keys, (QStringList{"ImageFrame", "ImageHeight", "ImageWidth", "Left", "Top"}));
+    EXPECT_EQ(list.ReadInteger(w->ID, "Left", -1), 120);
+    EXPECT_EQ(list.ReadInteger(w->ID, "Top", -1), 70);
     EXPECT_EQ(list.ReadString(w->ID, "ImageFrame", "?"), w->ImageFrame());
     EXPECT_EQ(LoadPlayList(ListFile(w->ID)), QStringList{item});
 
@@ -239,7 +241,7 @@ TEST_P(NewWindow, SitsBesideItsSourceWithItsSizeTheDefaultFrameAndAStoredSection
     EXPECT_EQ(w->ImageURL, item);
     EXPECT_FALSE(w->IsEmpty);
 
-    // Never moved: the next start puts it at (0, 0).
+    // Never moved: the next start puts it where it was shown, not in the screen's corner.
     const QString id = w->ID;
     for (TForm1* window : QList<TForm1*>(WindowList))
         delete window;
@@ -247,7 +249,7 @@ TEST_P(NewWindow, SitsBesideItsSourceWithItsSizeTheDefaultFrameAndAStoredSection
     Start();
     ASSERT_EQ(WindowList.size(), 2);
     EXPECT_EQ(WindowList.at(1)->ID, id);
-    EXPECT_EQ(WindowList.at(1)->pos(), QPoint(0, 0));
+    EXPECT_EQ(WindowList.at(1)->pos(), QPoint(120, 70));
     EXPECT_EQ(WindowList.at(1)->ImageFrame(), framed ? frame : QString());
 }
 
