@@ -35,11 +35,11 @@ TEST_F(FileBytes, WritesAndReadsBackEveryByte) {
     for (int i = 0; i < 300000; ++i)
         bytes += char(i % 251);
     WriteFileAtomically(Path("data.bin"), bytes);
-    EXPECT_EQ(ReadFileBytes(Path("data.bin")), bytes);
+    EXPECT_EQ(ReadFileBytes(Path("data.bin"), 1 << 20), bytes);
     WriteFileAtomically(Path("data.bin"), "short");
-    EXPECT_EQ(ReadFileBytes(Path("data.bin")), QByteArray("short"));
+    EXPECT_EQ(ReadFileBytes(Path("data.bin"), 1 << 20), QByteArray("short"));
     WriteFileAtomically(Path("data.bin"), {});
-    EXPECT_EQ(ReadFileBytes(Path("data.bin")), QByteArray());
+    EXPECT_EQ(ReadFileBytes(Path("data.bin"), 1 << 20), QByteArray());
     EXPECT_EQ(Entries(), QStringList{"data.bin"}); // no temporary file left behind
 }
 
@@ -101,7 +101,7 @@ TEST_P(BadPaths, RaiseWithPathAndReasonAndChangeNothing) {
             if (pass == 0)
                 WriteFileAtomically(path, "bytes");
             else
-                ReadFileBytes(path);
+                ReadFileBytes(path, 1 << 20);
             ADD_FAILURE() << "pass " << pass << " should have failed";
         } catch (const EInOutError& e) {
             EXPECT_TRUE(e.Message().contains(path)) << e.what();
@@ -148,7 +148,7 @@ TEST_F(NotAFile, IsRefusedWithoutWaiting) {
         const QString path = Path(name);
         testsupport::PipeWatchdog watchdog(Path("pipe"));
         try {
-            ReadFileBytes(path);
+            ReadFileBytes(path, 1 << 20);
             ADD_FAILURE() << name << " was read as a file";
         } catch (const EInOutError& e) {
             EXPECT_TRUE(e.Message().contains(path)) << e.what();
@@ -191,6 +191,68 @@ TEST_F(LeftoverTemporaryFiles, OnlyStaleOnesOfOurNamingGo) {
     EXPECT_EQ(Entries(), QStringList({"a.tmp12345678", "common.ini.tmpheld", "folder.tmp1", "list.ini",
                                       "list.ini.tmp7a7a", "list.ini.tmpLIVE", "notes.tmp"}));
     EXPECT_EQ(RemoveStaleTemporaryFiles(dir.path() + "/missing"), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Files past a reader's bound: a sparse file claims gigabytes without taking them on disk, and a
+// file of /proc reports no size at all and still has bytes to read.
+struct BoundCase {
+    const char* name;
+    qint64 size; // of the sparse file made; -1: /proc/self/status
+    qint64 maxSize;
+    bool read;
+};
+
+const BoundCase boundCases[] = {
+    {"exactly at the bound", 4096, 4096, true},
+    {"one byte past it", 4097, 4096, false},
+    {"empty", 0, 0, true},
+    {"3 GB sparse against 16 MiB", qint64(3) << 30, qint64(16) << 20, false},
+    {"no size reported, more bytes than the bound", -1, 16, false},
+};
+
+class ReadBound : public ::testing::TestWithParam<BoundCase> {};
+
+TEST_P(ReadBound, LargerFileIsRefusedNamingItAndLeftAsItIs) {
+    const BoundCase& c = GetParam();
+    QTemporaryDir dir;
+    QString path = QStringLiteral("/proc/self/status");
+    if (c.size >= 0) {
+        path = dir.filePath("big.ini");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(c.size)) << "the file system takes no sparse file of this size";
+        file.close();
+    }
+    if (c.read) {
+        EXPECT_EQ(ReadFileBytes(path, c.maxSize).size(), c.size);
+        EXPECT_NO_THROW(RefuseFileLargerThan(path, c.maxSize));
+        return;
+    }
+    try {
+        ReadFileBytes(path, c.maxSize);
+        ADD_FAILURE() << "read past the bound";
+    } catch (const EFileTooLarge& e) {
+        EXPECT_TRUE(e.Message().contains("\"" + path + "\"")) << e.what();
+        EXPECT_TRUE(e.Message().contains("too large")) << e.what();
+    }
+    if (c.size >= 0) {
+        EXPECT_THROW(RefuseFileLargerThan(path, c.maxSize), EFileTooLarge);
+        EXPECT_EQ(QFileInfo(path).size(), c.size);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ReadBound, ::testing::ValuesIn(boundCases),
+                         [](const auto& info) { return std::to_string(info.index); });
+
+TEST(RefuseFileLargerThan, MissingFilesAndFoldersPass) {
+    QTemporaryDir dir;
+    EXPECT_NO_THROW(RefuseFileLargerThan(dir.filePath("missing"), 0));
+    EXPECT_NO_THROW(RefuseFileLargerThan(dir.path(), 0));
+    EXPECT_NO_THROW(RefuseFileLargerThan(QString(), 0));
 }
 
 } // namespace
