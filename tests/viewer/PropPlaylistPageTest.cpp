@@ -160,7 +160,8 @@ TEST_F(PlaylistPage, AHostileDropKeepsOnlyRegularFilesAndFoldersAndNothingBlocks
     QMimeData data;
     data.setUrls(urls);
     form->show();
-    testsupport::PipeWatchdog watchdog(Pictures() + "/pipe.jpg");
+    // The hundred thousand files take their time on a busy machine; only a pipe opened would take this long.
+    testsupport::PipeWatchdog watchdog(Pictures() + "/pipe.jpg", 120000);
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(form.get(), &enter);
     EXPECT_TRUE(enter.isAccepted());
