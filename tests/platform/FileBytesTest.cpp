@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -206,6 +207,10 @@ struct BoundCase {
     bool read;
 };
 
+void PrintTo(const BoundCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const BoundCase boundCases[] = {
     {"exactly at the bound", 4096, 4096, true},
     {"one byte past it", 4097, 4096, false},
@@ -245,8 +250,7 @@ TEST_P(ReadBound, LargerFileIsRefusedNamingItAndLeftAsItIs) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ReadBound, ::testing::ValuesIn(boundCases),
-                         [](const auto& info) { return std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Sizes, ReadBound, ::testing::ValuesIn(boundCases));
 
 TEST(RefuseFileLargerThan, MissingFilesAndFoldersPass) {
     QTemporaryDir dir;
