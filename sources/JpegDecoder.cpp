@@ -1,6 +1,7 @@
 #include "JpegDecoder.h"
 
 #include "DecodeGate.h"
+#include "Exif.h"
 #include "FileBytes.h"
 #include "FreeMemory.h"
 
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <jerror.h>
 #include <jpeglib.h>
 #include <memory>
@@ -153,10 +155,19 @@ public:
     Decompressor(const Decompressor&) = delete;
     Decompressor& operator=(const Decompressor&) = delete;
 
-    // Reads the header and sets the output for a decode at scaleNum / 8.
-    void Prepare(int scaleNum) {
-        if (!PrepareSteps(scaleNum))
+    // Reads the header and sets the output for a decode at scaleNum / 8. keepExif keeps the APP1
+    // segments for Orientation.
+    void Prepare(int scaleNum, bool keepExif = false) {
+        if (!PrepareSteps(scaleNum, keepExif))
             Fail();
+    }
+
+    // The orientation of the first EXIF block among the APP1 segments kept by Prepare.
+    int Orientation() const {
+        for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next)
+            if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0)
+                return ExifOrientation(m->data, m->data_length);
+        return 1;
     }
 
     // Decodes every line into the picture, converting CMYK through the row buffer.
@@ -198,10 +209,12 @@ private:
         return true;
     }
 
-    bool PrepareSteps(int scaleNum) {
+    bool PrepareSteps(int scaleNum, bool keepExif) {
         if (setjmp(err.Jump))
             return false;
         cinfo.src = &input.Pub;
+        if (keepExif)
+            jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
         jpeg_read_header(&cinfo, TRUE);
         // A header may claim any size up to 65535 x 65535; what follows it is only worth the work
         // for a picture of a size a camera takes.
@@ -269,6 +282,13 @@ private:
 } // namespace
 
 namespace jpeg {
+
+THeader ReadHeader(const TJpegSource& source) {
+    Decompressor d(source);
+    d.Prepare(8, true);
+    return {QSize(static_cast<int>(d.cinfo.image_width), static_cast<int>(d.cinfo.image_height)),
+            d.Orientation()};
+}
 
 QSize ReadSize(const TJpegSource& source) {
     Decompressor d(source);

@@ -37,6 +37,14 @@ constexpr qint64 MaxPixels = qint64(1) << 28;
 // pictures keep for the whole picture; a picture that needs more fails.
 constexpr long MaxDecodeMemory = 1L << 29;
 
+// What the header tells: the size the picture is stored in and how it is to be turned upright (EXIF
+// orientation 1 to 8; 1 when the picture has no EXIF block or the block names none).
+struct THeader {
+    QSize Size;
+    int Orientation = 1;
+};
+THeader ReadHeader(const TJpegSource& source);
+
 // The picture's own size, from its header alone.
 QSize ReadSize(const TJpegSource& source);
 

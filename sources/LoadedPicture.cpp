@@ -17,27 +17,34 @@ int ResampleThreads(int requested, qint64 pixels) {
     return int(std::clamp<qint64>(pixels / PixelsPerThread, 1, std::min(4, QThread::idealThreadCount())));
 }
 
+// Orientations that turn the picture a quarter: its upright sides are its stored ones swapped.
+bool Swapped(int orientation) {
+    return orientation >= 5 && orientation <= 8;
+}
+
 } // namespace
 
 void TLoadedPicture::Clear() {
     FJpeg = {};
     FHasJpeg = false;
+    FOrientation = 1;
     FSize = QSize(0, 0);
     FBitmap = {};
 }
 
 void TLoadedPicture::LoadJpegFile(const QString& fileName) {
-    Clear();
-    TJpegSource source = TJpegSource::File(fileName);
-    FSize = jpeg::ReadSize(source);
-    FJpeg = std::move(source);
-    FHasJpeg = true;
+    LoadJpeg(TJpegSource::File(fileName));
 }
 
 void TLoadedPicture::LoadJpegBytes(const QByteArray& bytes) {
+    LoadJpeg(TJpegSource::Memory(bytes));
+}
+
+void TLoadedPicture::LoadJpeg(TJpegSource source) {
     Clear();
-    TJpegSource source = TJpegSource::Memory(bytes);
-    FSize = jpeg::ReadSize(source);
+    const jpeg::THeader header = jpeg::ReadHeader(source);
+    FOrientation = header.Orientation;
+    FSize = Swapped(FOrientation) ? header.Size.transposed() : header.Size;
     FJpeg = std::move(source);
     FHasJpeg = true;
 }
@@ -61,18 +68,23 @@ void TLoadedPicture::LoadBitmapFile(const QString& fileName) {
 
 void TLoadedPicture::Decode() {
     if (FHasJpeg && FBitmap.isNull() && !Empty())
-        FBitmap = jpeg::Decode(FJpeg, 8);
+        FBitmap = Oriented(jpeg::Decode(FJpeg, 8), FOrientation);
 }
 
 void TLoadedPicture::Fit(int maxSize) {
     const QSize target = FitSize(Width(), Height(), maxSize);
     if (FHasJpeg && FBitmap.isNull()) {
-        const int scale = jpeg::ChooseScale(FSize, target, JpegOversample);
+        // Decoded and resampled as stored, turned upright once it is small.
+        const bool swapped = Swapped(FOrientation);
+        const QSize stored = swapped ? FSize.transposed() : FSize;
+        const QSize storedTarget = swapped ? target.transposed() : target;
+        const int scale = jpeg::ChooseScale(stored, storedTarget, JpegOversample);
         const QImage decoded = jpeg::Decode(FJpeg, scale);
         // The decode covers the picture's sides times the scale exactly; its last pixels only partly.
-        const QSizeF extent(Width() * scale / 8.0, Height() * scale / 8.0);
+        const QSizeF extent(stored.width() * scale / 8.0, stored.height() * scale / 8.0);
         const qint64 pixels = qint64(decoded.width()) * decoded.height();
-        FBitmap = ResampleCubic(decoded, target, extent, ResampleThreads(Threads, pixels));
+        FBitmap = Oriented(ResampleCubic(decoded, storedTarget, extent, ResampleThreads(Threads, pixels)),
+                           FOrientation);
     } else {
         const qint64 pixels = qint64(FBitmap.width()) * FBitmap.height();
         FBitmap = ResampleCubic(FBitmap, target, QSizeF(FBitmap.size()), ResampleThreads(Threads, pixels));

@@ -8,8 +8,9 @@
 
 // The picture a load works on. A JPEG picture is only looked at when it is loaded (its header is
 // read, so a file that is no JPEG fails at once) and decoded when it is fitted, at the smallest
-// scale that keeps the fit sharp; a bitmap is decoded when it is loaded. Width and Height are the
-// picture's own size until Fit, the fitted size after it. One object per thread.
+// scale that keeps the fit sharp; a bitmap is decoded when it is loaded. A JPEG picture is turned
+// upright as its EXIF orientation says. Width and Height are the picture's own upright size until
+// Fit, the fitted size after it. One object per thread.
 class TLoadedPicture {
 public:
     // How much larger than the fitted size a reduced-scale JPEG decode stays at least; the cubic
@@ -44,8 +45,11 @@ public:
     int Threads = 0;
 
 private:
+    void LoadJpeg(TJpegSource source);
+
     TJpegSource FJpeg;
     bool FHasJpeg = false;
-    QSize FSize{0, 0};
+    int FOrientation = 1; // EXIF orientation of the JPEG picture
+    QSize FSize{0, 0};    // upright
     QImage FBitmap;
 };

@@ -276,3 +276,67 @@ QImage ResampleCubic(const QImage& source, const QSize& size, const QSizeF& exte
     });
     return out;
 }
+
+QImage Oriented(const QImage& stored, int orientation) {
+    if (orientation < 2 || orientation > 8 || stored.isNull())
+        return stored;
+    QImage in = stored;
+    if (in.depth() != 8 && in.depth() != 32)
+        in = in.convertToFormat(in.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const int w = in.width(), h = in.height();
+    const qsizetype bpp = in.depth() / 8;
+    const qsizetype stride = in.bytesPerLine();
+    const qsizetype right = (w - 1) * bpp, bottom = (h - 1) * stride;
+    // The stored pixel of upright pixel (x, y) lies at origin + x * dx + y * dy.
+    qsizetype origin = 0, dx = bpp, dy = stride;
+    switch (orientation) {
+    case 2:
+        origin = right, dx = -bpp, dy = stride;
+        break;
+    case 3:
+        origin = bottom + right, dx = -bpp, dy = -stride;
+        break;
+    case 4:
+        origin = bottom, dx = bpp, dy = -stride;
+        break;
+    case 5:
+        origin = 0, dx = stride, dy = bpp;
+        break;
+    case 6:
+        origin = bottom, dx = -stride, dy = bpp;
+        break;
+    case 7:
+        origin = bottom + right, dx = -stride, dy = -bpp;
+        break;
+    case 8:
+        origin = right, dx = stride, dy = -bpp;
+        break;
+    }
+    const bool swapped = orientation >= 5;
+    QImage out(swapped ? h : w, swapped ? w : h, in.format());
+    if (out.isNull())
+        return out;
+    if (in.format() == QImage::Format_Indexed8)
+        out.setColorTable(in.colorTable());
+    const uchar* base = in.constBits() + origin;
+    // In tiles, so that a quarter turn walks the stored columns within the cache.
+    constexpr int Tile = 32;
+    for (int ty = 0; ty < out.height(); ty += Tile) {
+        const int yEnd = std::min(out.height(), ty + Tile);
+        for (int tx = 0; tx < out.width(); tx += Tile) {
+            const int xEnd = std::min(out.width(), tx + Tile);
+            for (int y = ty; y < yEnd; ++y) {
+                uchar* dst = out.scanLine(y) + tx * bpp;
+                const uchar* src = base + (tx * dx + y * dy);
+                if (bpp == 4) {
+                    for (int x = tx; x < xEnd; ++x, dst += 4, src += dx)
+                        std::memcpy(dst, src, 4);
+                } else {
+                    for (int x = tx; x < xEnd; ++x, ++dst, src += dx)
+                        *dst = *src;
+                }
+            }
+        }
+    }
+    return out;
+}

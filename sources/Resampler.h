@@ -24,3 +24,8 @@ QImage ResampleCubic(const QImage& source, const QSize& size, const QSizeF& exte
 
 // The Catmull-Rom kernel at distance x.
 double CubicKernel(double x);
+
+// The stored picture turned upright as its EXIF orientation (1 to 8) says: 2 mirrors it, 3 turns it
+// half round, 4 flips it, 5 to 8 swap its sides (6 turns it a quarter clockwise, 8 a quarter
+// anticlockwise, 5 and 7 also mirror it). Any other value leaves it as it is.
+QImage Oriented(const QImage& stored, int orientation);
