@@ -25,8 +25,7 @@ bool Swapped(int orientation) {
 } // namespace
 
 void TLoadedPicture::Clear() {
-    FJpeg = {};
-    FHasJpeg = false;
+    FJpeg.reset();
     FOrientation = 1;
     FSize = QSize(0, 0);
     FBitmap = {};
@@ -40,13 +39,13 @@ void TLoadedPicture::LoadJpegBytes(const QByteArray& bytes) {
     LoadJpeg(TJpegSource::Memory(bytes));
 }
 
-void TLoadedPicture::LoadJpeg(TJpegSource source) {
+void TLoadedPicture::LoadJpeg(const TJpegSource& source) {
     Clear();
-    const jpeg::THeader header = jpeg::ReadHeader(source);
+    auto reader = std::make_unique<jpeg::TReader>(source);
+    const jpeg::THeader header = reader->Header();
     FOrientation = header.Orientation;
     FSize = Swapped(FOrientation) ? header.Size.transposed() : header.Size;
-    FJpeg = std::move(source);
-    FHasJpeg = true;
+    FJpeg = std::move(reader);
 }
 
 void TLoadedPicture::LoadBitmapFile(const QString& fileName) {
@@ -67,24 +66,22 @@ void TLoadedPicture::LoadBitmapFile(const QString& fileName) {
 }
 
 void TLoadedPicture::Decode() {
-    if (FHasJpeg && FBitmap.isNull() && !Empty())
-        FBitmap = Oriented(jpeg::Decode(FJpeg, 8), FOrientation);
+    if (FJpeg && FBitmap.isNull() && !Empty()) {
+        const auto reader = std::move(FJpeg);
+        FBitmap = Oriented(reader->Decode(8), FOrientation);
+    }
 }
 
 void TLoadedPicture::Fit(int maxSize) {
     const QSize target = FitSize(Width(), Height(), maxSize);
-    if (FHasJpeg && FBitmap.isNull()) {
+    if (FJpeg && FBitmap.isNull()) {
         // Decoded and resampled as stored, turned upright once it is small.
+        const auto reader = std::move(FJpeg);
         const bool swapped = Swapped(FOrientation);
         const QSize stored = swapped ? FSize.transposed() : FSize;
         const QSize storedTarget = swapped ? target.transposed() : target;
         const int scale = jpeg::ChooseScale(stored, storedTarget, JpegOversample);
-        const QImage decoded = jpeg::Decode(FJpeg, scale);
-        // The decode covers the picture's sides times the scale exactly; its last pixels only partly.
-        const QSizeF extent(stored.width() * scale / 8.0, stored.height() * scale / 8.0);
-        const qint64 pixels = qint64(decoded.width()) * decoded.height();
-        FBitmap = Oriented(ResampleCubic(decoded, storedTarget, extent, ResampleThreads(Threads, pixels)),
-                           FOrientation);
+        FBitmap = Oriented(reader->DecodeResampled(scale, storedTarget), FOrientation);
     } else {
         const qint64 pixels = qint64(FBitmap.width()) * FBitmap.height();
         FBitmap = ResampleCubic(FBitmap, target, QSizeF(FBitmap.size()), ResampleThreads(Threads, pixels));

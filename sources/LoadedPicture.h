@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <memory>
 
 // The picture a load works on. A JPEG picture is only looked at when it is loaded (its header is
 // read, so a file that is no JPEG fails at once) and decoded when it is fitted, at the smallest
@@ -45,11 +46,10 @@ public:
     int Threads = 0;
 
 private:
-    void LoadJpeg(TJpegSource source);
+    void LoadJpeg(const TJpegSource& source);
 
-    TJpegSource FJpeg;
-    bool FHasJpeg = false;
-    int FOrientation = 1; // EXIF orientation of the JPEG picture
-    QSize FSize{0, 0};    // upright
+    std::unique_ptr<jpeg::TReader> FJpeg; // the header read, the pixels still to come
+    int FOrientation = 1;                 // EXIF orientation of the JPEG picture
+    QSize FSize{0, 0};                    // upright
     QImage FBitmap;
 };

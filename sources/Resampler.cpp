@@ -277,6 +277,81 @@ QImage ResampleCubic(const QImage& source, const QSize& size, const QSizeF& exte
     return out;
 }
 
+struct TRowResampler::State {
+    Contributions Cx, Cy;
+    int Channels = 4;
+    size_t MidStride = 0;
+    int RingRows = 0; // rows of the intermediate kept: the most any target row reads
+    std::unique_ptr<uint8_t[]> Ring;
+    std::vector<const uint8_t*> Taps;
+    QImage Out;
+    int Next = 0;    // the next source row pushed
+    int NextOut = 0; // the next target row written
+};
+
+TRowResampler::TRowResampler(const QSize& source, const QSizeF& extent, const QSize& target,
+                             QImage::Format format)
+    : F(new State) {
+    if (target.isEmpty() || source.isEmpty())
+        return;
+    F->Channels = format == QImage::Format_Grayscale8 ? 1 : 4;
+    const double extentW =
+        extent.width() > 0 ? std::min<double>(extent.width(), source.width()) : source.width();
+    const double extentH =
+        extent.height() > 0 ? std::min<double>(extent.height(), source.height()) : source.height();
+    F->Cx = MakeContributions(source.width(), extentW, target.width());
+    F->Cy = MakeContributions(source.height(), extentH, target.height());
+    F->MidStride = size_t(target.width()) * F->Channels;
+    // A target row is written once the last row of it and of every row above it has come; the rows
+    // it reads from its first on must still be kept then.
+    int last = 0;
+    F->RingRows = 1;
+    for (int y = 0; y < target.height(); ++y) {
+        last = std::max(last, F->Cy.Start[y] + F->Cy.Count[y] - 1);
+        F->RingRows = std::max(F->RingRows, last - F->Cy.Start[y] + 1);
+    }
+    F->Ring = std::make_unique_for_overwrite<uint8_t[]>(F->MidStride * size_t(F->RingRows));
+    F->Taps.resize(F->Cy.Taps);
+    F->Out = QImage(target, format);
+    if (F->Out.isNull())
+        F->Cy.Last = 0; // nothing to read
+}
+
+TRowResampler::~TRowResampler() {
+    delete F;
+}
+
+int TRowResampler::EndRow() const {
+    return F->Cy.Last;
+}
+
+const QImage& TRowResampler::Result() const {
+    return F->Out;
+}
+
+void TRowResampler::Push(const uchar* row) {
+    State& s = *F;
+    const int r = s.Next++;
+    if (r < s.Cy.First || r >= s.Cy.Last)
+        return;
+    uint8_t* mid = s.Ring.get() + s.MidStride * size_t((r - s.Cy.First) % s.RingRows);
+#if defined(__SSE2__)
+    if (s.Channels == 4)
+        HorizontalRow4(row, mid, s.Cx);
+    else
+#endif
+        HorizontalRowScalar(row, mid, s.Cx, s.Channels);
+    const int height = s.Out.height();
+    while (s.NextOut < height && s.Cy.Start[s.NextOut] + s.Cy.Count[s.NextOut] - 1 <= r) {
+        const int y = s.NextOut++;
+        const int n = s.Cy.Count[y];
+        for (int k = 0; k < n; ++k)
+            s.Taps[k] = s.Ring.get() + s.MidStride * size_t((s.Cy.Start[y] + k - s.Cy.First) % s.RingRows);
+        VerticalRow(s.Taps.data(), &s.Cy.Weights[static_cast<size_t>(y) * s.Cy.Taps], n, s.Out.scanLine(y),
+                    static_cast<int>(s.MidStride));
+    }
+}
+
 QImage Oriented(const QImage& stored, int orientation) {
     if (orientation < 2 || orientation > 8 || stored.isNull())
         return stored;

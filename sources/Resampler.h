@@ -22,6 +22,31 @@ QImage ResampleCubic(const QImage& source, const QSize& size, int threads = 1);
 // extent may be fractional (a picture decoded at a reduced scale covers its last pixel partly).
 QImage ResampleCubic(const QImage& source, const QSize& size, const QSizeF& extent, int threads);
 
+// The same resampling for a picture that comes row by row from the top, as a decoder gives it: each
+// row is resampled along x as it comes, and each target row as soon as the rows it reads are
+// there, so the whole source is never held and each row is used while it is in the cache. Gives
+// the pixels ResampleCubic gives. Grayscale8 (one byte a pixel) or RGB32 and the ARGB32 formats.
+class TRowResampler {
+public:
+    // extent as for ResampleCubic. An empty target, or a picture that does not fit into memory,
+    // gives a null Result.
+    TRowResampler(const QSize& source, const QSizeF& extent, const QSize& target, QImage::Format format);
+    ~TRowResampler();
+    TRowResampler(const TRowResampler&) = delete;
+    TRowResampler& operator=(const TRowResampler&) = delete;
+
+    // The next source row, from row 0 on.
+    void Push(const uchar* row);
+    // Source rows from this one on are not read: they need not be pushed.
+    int EndRow() const;
+    // The target picture: whole once every row up to EndRow was pushed.
+    const QImage& Result() const;
+
+private:
+    struct State;
+    State* F;
+};
+
 // The Catmull-Rom kernel at distance x.
 double CubicKernel(double x);
 

@@ -105,6 +105,34 @@ TEST_P(CubicResample, ThreadsGiveTheSamePixels) {
               ResampleCubic(source, QSize(c.toWidth, c.toHeight), 1));
 }
 
+// A decoder's rows resampled as they come give the pixels of the whole picture resampled, also for
+// a decode whose last pixels cover the picture only partly.
+TEST_P(CubicResample, RowByRowGivesTheSamePixels) {
+    const ResampleCase& c = GetParam();
+    const QImage source = Source();
+    const QSize size(c.toWidth, c.toHeight);
+    for (const QSizeF extent : {QSizeF(source.size()), QSizeF(c.width - 0.375, c.height - 0.625)}) {
+        if (extent.isEmpty())
+            continue;
+        TRowResampler rows(source.size(), extent, size, source.format());
+        for (int y = 0; y < source.height(); ++y)
+            rows.Push(source.constScanLine(y));
+        EXPECT_EQ(rows.Result(), ResampleCubic(source, size, extent, 1))
+            << "extent " << extent.width() << " x " << extent.height();
+    }
+}
+
+TEST(RowResampler, RowsBelowTheLastOneReadAreNotNeeded) {
+    // Only the rows a target row reads are pushed: the target is whole all the same.
+    const QImage source = ColourPattern(120, 90);
+    const QSizeF extent(60.5, 45.5); // the top left quarter
+    TRowResampler rows(source.size(), extent, QSize(30, 22), source.format());
+    ASSERT_LT(rows.EndRow(), 50);
+    for (int y = 0; y < rows.EndRow(); ++y)
+        rows.Push(source.constScanLine(y));
+    EXPECT_EQ(rows.Result(), ResampleCubic(source, QSize(30, 22), extent, 1));
+}
+
 TEST_P(CubicResample, FlatColourStaysExactlyFlat) {
     const ResampleCase& c = GetParam();
     QImage source(c.width, c.height, c.grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
