@@ -365,7 +365,7 @@ QImage TReader::Decode(int scaleNum) {
     return image;
 }
 
-QImage TReader::DecodeResampled(int scaleNum, const QSize& target) {
+QImage TReader::DecodeResampled(int scaleNum, const QSize& target, double plainUpTo) {
     Begin(scaleNum);
     const QSize size = F->OutputSize();
     // The decode covers the picture's sides times the scale exactly; its last pixels only partly.
@@ -374,7 +374,7 @@ QImage TReader::DecodeResampled(int scaleNum, const QSize& target) {
                         picture.height() * F->cinfo.scale_num / 8.0);
     const TDecodeGate::Turn turn(TDecodeGate::Pictures(),
                                  qint64(target.width()) * target.height() * 4 + F->CoefficientMemory());
-    TRowResampler resampler(size, extent, target, F->Format());
+    TRowResampler resampler(size, extent, target, F->Format(), plainUpTo);
     if (resampler.Result().isNull())
         throw EJpegError(QStringLiteral("The picture of %1 x %2 pixels does not fit into memory.")
                              .arg(target.width())

@@ -62,10 +62,10 @@ public:
     THeader Header() const;
     // The whole picture at scaleNum / 8, as Decode gives it.
     QImage Decode(int scaleNum = 8);
-    // The picture at scaleNum / 8 resampled to target as ResampleCubic does (the decode covering
+    // The picture at scaleNum / 8 resampled to target as TRowResampler does (the decode covering
     // the picture's sides times the scale), each line resampled as it is decoded: the decode is
     // never held whole.
-    QImage DecodeResampled(int scaleNum, const QSize& target);
+    QImage DecodeResampled(int scaleNum, const QSize& target, double plainUpTo = 1.0);
 
 private:
     struct Impl;

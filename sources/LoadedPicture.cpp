@@ -81,7 +81,7 @@ void TLoadedPicture::Fit(int maxSize) {
         const QSize stored = swapped ? FSize.transposed() : FSize;
         const QSize storedTarget = swapped ? target.transposed() : target;
         const int scale = jpeg::ChooseScale(stored, storedTarget, JpegOversample);
-        FBitmap = Oriented(reader->DecodeResampled(scale, storedTarget), FOrientation);
+        FBitmap = Oriented(reader->DecodeResampled(scale, storedTarget, JpegPlainKernelUpTo), FOrientation);
     } else {
         const qint64 pixels = qint64(FBitmap.width()) * FBitmap.height();
         FBitmap = ResampleCubic(FBitmap, target, QSizeF(FBitmap.size()), ResampleThreads(Threads, pixels));

@@ -19,6 +19,10 @@ public:
     // already where the decode is barely larger than the fit (1.1 times), 47 dB where it is just
     // as large, so the decode need only not be smaller.
     static constexpr double JpegOversample = 1.0;
+    // A decode at most this much larger than the fit is resampled with the kernel's own width, not
+    // widened: 44 dB against the Lanczos fit where the decode is 1.2 times the fit (46 dB widened),
+    // at two thirds of the work.
+    static constexpr double JpegPlainKernelUpTo = 1.25;
 
     // Raises EJpegError when the header is no JPEG header, EInOutError when the file cannot be read.
     void LoadJpegFile(const QString& fileName);

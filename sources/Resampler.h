@@ -29,8 +29,11 @@ QImage ResampleCubic(const QImage& source, const QSize& size, const QSizeF& exte
 class TRowResampler {
 public:
     // extent as for ResampleCubic. An empty target, or a picture that does not fit into memory,
-    // gives a null Result.
-    TRowResampler(const QSize& source, const QSizeF& extent, const QSize& target, QImage::Format format);
+    // gives a null Result. Reductions up to plainUpTo times keep the kernel's own width instead of
+    // widening it (four pixels at most along each side for every target pixel, where a slight
+    // reduction needs little smoothing).
+    TRowResampler(const QSize& source, const QSizeF& extent, const QSize& target, QImage::Format format,
+                  double plainUpTo = 1.0);
     ~TRowResampler();
     TRowResampler(const TRowResampler&) = delete;
     TRowResampler& operator=(const TRowResampler&) = delete;

@@ -73,9 +73,13 @@ TEST_P(ReducedDecode, FitIsCloseToTheFitOfTheFullDecode) {
 }
 
 const ReducedCase reducedCases[] = {
-    {"Wide16To9", 2560, 1440, 400, false}, {"ToAnEighth", 3200, 2400, 150, false},
-    {"Portrait", 900, 1600, 300, false},   {"OddSides", 1999, 1001, 333, false},
-    {"Grey", 2400, 1600, 300, true},       {"Upscaled", 300, 200, 700, false},
+    {"Wide16To9", 2560, 1440, 400, false},
+    {"ToAnEighth", 3200, 2400, 150, false},
+    {"Portrait", 900, 1600, 300, false},
+    {"OddSides", 1999, 1001, 333, false},
+    {"Grey", 2400, 1600, 300, true},
+    {"Upscaled", 300, 200, 700, false},
+    {"SlightReduction", 1920, 1080, 800, false},
 };
 INSTANTIATE_TEST_SUITE_P(Picture, ReducedDecode, ::testing::ValuesIn(reducedCases),
                          [](const auto& info) { return std::string(info.param.name); });

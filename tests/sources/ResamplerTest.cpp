@@ -19,9 +19,10 @@ using loadertest::MaxDifference;
 // Straightforward separable resampling in doubles: each target pixel weighs the source pixels
 // whose centres lie within the kernel's support, stretched by the reduction; weights normalised
 // over the pixels inside the picture. Rows pass through 8 bits in between, as pictures do.
-std::vector<std::vector<std::pair<int, double>>> Weights(int in, int out) {
+// Reductions up to plainUpTo keep the kernel's own width.
+std::vector<std::vector<std::pair<int, double>>> Weights(int in, int out, double plainUpTo = 1.0) {
     const double scale = double(out) / in;
-    const double stretch = std::max(1.0, 1.0 / scale);
+    const double stretch = 1.0 / scale <= plainUpTo ? 1.0 : std::max(1.0, 1.0 / scale);
     std::vector<std::vector<std::pair<int, double>>> all(out);
     for (int x = 0; x < out; ++x) {
         const double center = (x + 0.5) / scale;
@@ -43,11 +44,11 @@ uint8_t Byte(double v) {
     return uint8_t(std::clamp(std::lround(v), 0L, 255L));
 }
 
-QImage ReferenceResample(const QImage& source, QSize size) {
+QImage ReferenceResample(const QImage& source, QSize size, double plainUpTo = 1.0) {
     const bool grey = source.format() == QImage::Format_Grayscale8;
     const int channels = grey ? 1 : 4;
-    const auto wx = Weights(source.width(), size.width());
-    const auto wy = Weights(source.height(), size.height());
+    const auto wx = Weights(source.width(), size.width(), plainUpTo);
+    const auto wy = Weights(source.height(), size.height(), plainUpTo);
     std::vector<uint8_t> mid(size_t(size.width()) * channels * source.height());
     for (int y = 0; y < source.height(); ++y) {
         const uchar* row = source.constScanLine(y);
@@ -120,6 +121,23 @@ TEST_P(CubicResample, RowByRowGivesTheSamePixels) {
         EXPECT_EQ(rows.Result(), ResampleCubic(source, size, extent, 1))
             << "extent " << extent.width() << " x " << extent.height();
     }
+}
+
+TEST(RowResampler, ASlightReductionKeepsTheKernelsOwnWidthWhenAsked) {
+    // 1.2 times smaller: the plain kernel when the reduction is within the bound, the widened one
+    // beyond it.
+    const QImage source = ColourPattern(240, 150);
+    const QSize size(200, 125);
+    auto rowByRow = [&](double plainUpTo) {
+        TRowResampler rows(source.size(), QSizeF(source.size()), size, source.format(), plainUpTo);
+        for (int y = 0; y < source.height(); ++y)
+            rows.Push(source.constScanLine(y));
+        return rows.Result();
+    };
+    const QImage plain = rowByRow(1.25);
+    EXPECT_LE(MaxDifference(plain, ReferenceResample(source, size, 1.25)), 1);
+    EXPECT_GT(MaxDifference(plain, ReferenceResample(source, size)), 1);
+    EXPECT_EQ(rowByRow(1.15), ResampleCubic(source, size));
 }
 
 TEST(RowResampler, RowsBelowTheLastOneReadAreNotNeeded) {
