@@ -113,9 +113,7 @@ struct WideWeights {
     int Groups = 0;
     int Outputs = 0;            // rounded up to four
     std::vector<int> LoadStart; // per target pixel
-    // Per four target pixels and group, four vectors of eight: taps 0-1 and 2-3 of pixels 0 and 1
-    // (four times each), then of pixels 2 and 3.
-    std::vector<int32_t> Pairs;
+    std::vector<int32_t> Pairs; // eight per four target pixels and group
 };
 
 int32_t PairOf(const int16_t* w, int k) {
@@ -142,16 +140,15 @@ WideWeights MakeWideWeights(const Contributions& c, int inSize) {
         const int16_t* w = &c.Weights[static_cast<size_t>(x) * c.Taps];
         std::copy(w, w + c.Count[x], &taps[size_t(x) * span + (c.Start[x] - load)]);
     }
-    wide.Pairs.resize(size_t(wide.Outputs / 4) * wide.Groups * 4 * 8);
+    // Per four target pixels x .. x + 3 and group: the weight pairs of taps 0-1 and 2-3 of x and
+    // x + 2 in the first half, of x + 1 and x + 3 in the second, for the halves' pixels.
+    wide.Pairs.resize(size_t(wide.Outputs / 4) * wide.Groups * 8);
     for (int x4 = 0; x4 < wide.Outputs; x4 += 4)
         for (int g = 0; g < wide.Groups; ++g) {
-            int32_t* p = &wide.Pairs[(size_t(x4 / 4) * wide.Groups + g) * 4 * 8];
-            for (int half = 0; half < 2; ++half)
-                for (int pair = 0; pair < 2; ++pair, p += 8)
-                    for (int lane = 0; lane < 8; ++lane) {
-                        const int x = x4 + 2 * half + lane / 4;
-                        p[lane] = PairOf(&taps[size_t(x) * span + 4 * g], 2 * pair);
-                    }
+            int32_t* p = &wide.Pairs[(size_t(x4 / 4) * wide.Groups + g) * 8];
+            const int of[8] = {0, 0, 2, 2, 1, 1, 3, 3};
+            for (int i = 0; i < 8; ++i)
+                p[i] = PairOf(&taps[size_t(x4 + of[i]) * span + 4 * g], 2 * (i % 2));
         }
     return wide;
 }
@@ -175,23 +172,24 @@ __attribute__((target("avx2"))) void HorizontalRow4Avx2(const uint8_t* src, uint
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     const int groups = wide.Groups;
     for (int x = 0; x < wide.Outputs; x += 4) {
-        const auto* w = reinterpret_cast<const __m256i*>(&wide.Pairs[size_t(x / 4) * groups * 4 * 8]);
+        const auto* w = reinterpret_cast<const __m256i*>(&wide.Pairs[size_t(x / 4) * groups * 8]);
         const uint8_t* p0 = src + size_t(wide.LoadStart[x]) * 4;
         const uint8_t* p1 = src + size_t(wide.LoadStart[x + 1]) * 4;
         const uint8_t* p2 = src + size_t(wide.LoadStart[x + 2]) * 4;
         const uint8_t* p3 = src + size_t(wide.LoadStart[x + 3]) * 4;
         __m256i a = half, b = half; // pixels x and x + 1; x + 2 and x + 3
-        for (int g = 0; g < groups; ++g, w += 4) {
+        for (int g = 0; g < groups; ++g, ++w) {
             const __m256i pa = TwoBlocks(p0 + 16 * g, p1 + 16 * g);
             const __m256i pb = TwoBlocks(p2 + 16 * g, p3 + 16 * g);
+            const __m256i pairs = _mm256_loadu_si256(w);
             a = _mm256_add_epi32(
-                a, _mm256_madd_epi16(_mm256_shuffle_epi8(pa, taps01), _mm256_loadu_si256(w + 0)));
+                a, _mm256_madd_epi16(_mm256_shuffle_epi8(pa, taps01), _mm256_shuffle_epi32(pairs, 0x00)));
             a = _mm256_add_epi32(
-                a, _mm256_madd_epi16(_mm256_shuffle_epi8(pa, taps23), _mm256_loadu_si256(w + 1)));
+                a, _mm256_madd_epi16(_mm256_shuffle_epi8(pa, taps23), _mm256_shuffle_epi32(pairs, 0x55)));
             b = _mm256_add_epi32(
-                b, _mm256_madd_epi16(_mm256_shuffle_epi8(pb, taps01), _mm256_loadu_si256(w + 2)));
+                b, _mm256_madd_epi16(_mm256_shuffle_epi8(pb, taps01), _mm256_shuffle_epi32(pairs, 0xAA)));
             b = _mm256_add_epi32(
-                b, _mm256_madd_epi16(_mm256_shuffle_epi8(pb, taps23), _mm256_loadu_si256(w + 3)));
+                b, _mm256_madd_epi16(_mm256_shuffle_epi8(pb, taps23), _mm256_shuffle_epi32(pairs, 0xFF)));
         }
         a = _mm256_srai_epi32(a, WeightBits);
         b = _mm256_srai_epi32(b, WeightBits);
