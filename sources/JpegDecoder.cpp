@@ -150,8 +150,13 @@ public:
         input.Pub.skip_input_data = SkipInputData;
         input.Pub.resync_to_restart = jpeg_resync_to_restart;
         input.Pub.term_source = TermSource;
-        if (!CreateStep() || !HeaderStep())
+        if (!CreateStep())
             Fail();
+        if (!HeaderStep()) {
+            // No destructor runs for an object whose constructor raises.
+            jpeg_destroy_decompress(&cinfo);
+            Fail();
+        }
     }
     ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
     Decompressor(const Decompressor&) = delete;
