@@ -9,6 +9,9 @@
 //   bench_loader scales IN.jpg MAXSIZE REF     "SCALE MARGIN PSNR" for each fast scale whose decode is
 //                                              at least the fitted size: how the quality follows the
 //                                              margin of the decode over the fitted size
+//   bench_loader time IN MAXSIZE SECONDS      the loader's decode and fit in this process, repeated for
+//                                              at least SECONDS after one load to warm up: "MS", the
+//                                              mean time of one load
 //   bench_loader startup COUNT MAXSIZE IN...   COUNT loads at once, as windows starting together
 //   bench_loader maxrss PROGRAM ARGS...        runs the program, prints its peak resident size in KiB
 #include "ImageFit.h"
@@ -20,6 +23,7 @@
 #include <QImage>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -204,10 +208,34 @@ int Startup(int count, int maxSize, const std::vector<QString>& files) {
     return failed == 0 ? 0 : 1;
 }
 
+// The loader's own work for a file, as tjbench times its decode: the mean over a stretch of time.
+int Time(const QString& in, int maxSize, double seconds) {
+    const auto load = [&] {
+        TLoadedPicture picture;
+        picture.LoadJpegFile(in);
+        picture.Fit(maxSize);
+        return picture.Width();
+    };
+    load();
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    long runs = 0;
+    Clock::duration elapsed{};
+    do {
+        if (load() <= 0)
+            return 1;
+        ++runs;
+        elapsed = Clock::now() - start;
+    } while (elapsed < std::chrono::duration<double>(seconds));
+    std::printf("%.3f\n", std::chrono::duration<double, std::milli>(elapsed).count() / double(runs));
+    return 0;
+}
+
 int Usage() {
     std::fprintf(stderr,
                  "usage: bench_loader make OUT W H [progressive] | fit IN OUT MAXSIZE | choice IN MAXSIZE | "
-                 "psnr IN MAXSIZE REF | scales IN MAXSIZE REF | startup COUNT MAXSIZE IN... | "
+                 "psnr IN MAXSIZE REF | scales IN MAXSIZE REF | time IN MAXSIZE SECONDS | "
+                 "startup COUNT MAXSIZE IN... | "
                  "maxrss PROGRAM ARGS...\n");
     return 2;
 }
@@ -247,6 +275,8 @@ int main(int argc, char** argv) {
             std::printf("%.1f\n", Psnr(picture.Bitmap(), Reference(argv[4])));
             return 0;
         }
+        if (mode == "time" && argc == 5)
+            return Time(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), std::atof(argv[4]));
         if (mode == "scales" && argc == 5)
             return Scales(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), argv[4]);
         if (mode == "startup" && argc >= 5) {

@@ -233,3 +233,43 @@ QString TExif::ReadExifString(Source& f, qint64 position, quint32 count) {
     }
     return QString::fromLatin1(text);
 }
+
+int ExifOrientation(const uchar* segment, qsizetype size) {
+    constexpr qsizetype Identifier = 6; // "Exif" and two zero bytes
+    if (!segment || size < Identifier + 8 || std::memcmp(segment, "Exif\0\0", Identifier) != 0)
+        return 1;
+    const uchar* tiff = segment + Identifier;
+    const qint64 length = size - Identifier;
+    bool big;
+    if (tiff[0] == 'I' && tiff[1] == 'I')
+        big = false;
+    else if (tiff[0] == 'M' && tiff[1] == 'M')
+        big = true;
+    else
+        return 1;
+    auto word = [&](qint64 at) {
+        return big ? quint16(tiff[at] << 8 | tiff[at + 1]) : Word(tiff + at);
+    };
+    auto dword = [&](qint64 at) {
+        return big ? quint32(tiff[at]) << 24 | quint32(tiff[at + 1]) << 16 | quint32(tiff[at + 2]) << 8 |
+                         quint32(tiff[at + 3])
+                   : Long(tiff + at);
+    };
+    if (word(2) != 42)
+        return 1;
+    const qint64 directory = dword(4);
+    if (directory < 8 || directory > length - 2)
+        return 1;
+    const int count = word(directory);
+    for (qint64 i = 0, entry = directory + 2; i < count && entry + 12 <= length; ++i, entry += 12) {
+        if (word(entry) != 0x0112)
+            continue;
+        // A SHORT, held in the first two bytes of the value field.
+        constexpr quint16 Short = 3;
+        if (word(entry + 2) != Short || dword(entry + 4) < 1)
+            return 1;
+        const int value = word(entry + 8);
+        return value >= 1 && value <= 8 ? value : 1;
+    }
+    return 1;
+}

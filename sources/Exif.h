@@ -48,3 +48,10 @@ private:
     QString FUserComments;
     quint32 idfp = 0; // position of the Exif sub-directory from the TIFF header; 0 = none
 };
+
+// The orientation (1 to 8) that an APP1 segment's EXIF block gives its picture: 1 when the block has
+// none or a value outside 1 to 8. segment holds the bytes behind the segment's length ("Exif", two
+// zero bytes, the TIFF header). Unlike TExif it follows the byte order the header names and the
+// directory's own offset and entry count, as cameras and phones write both orders; nothing outside
+// the segment is read.
+int ExifOrientation(const uchar* segment, qsizetype size);

@@ -1,13 +1,16 @@
 #include "JpegDecoder.h"
 
 #include "DecodeGate.h"
+#include "Exif.h"
 #include "FileBytes.h"
 #include "FreeMemory.h"
+#include "Resampler.h"
 
 #include <QFile>
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <jerror.h>
 #include <jpeglib.h>
 #include <memory>
@@ -119,10 +122,11 @@ extern "C" void SkipInputData(j_decompress_ptr cinfo, long count) {
     }
 }
 
-// One decompression: the libjpeg state, its error manager and its input.
+// One decompression: the libjpeg state, its error manager and its input. The header is read when
+// it is made; the pixels may follow once, at any scale.
 class Decompressor {
 public:
-    explicit Decompressor(const TJpegSource& source) : FSource(source) {
+    explicit Decompressor(TJpegSource source) : FSource(std::move(source)) {
         cinfo.err = jpeg_std_error(&err.Pub);
         err.Pub.error_exit = ErrorExit;
         err.Pub.emit_message = EmitMessage;
@@ -148,35 +152,85 @@ public:
         input.Pub.term_source = TermSource;
         if (!CreateStep())
             Fail();
+        if (!HeaderStep()) {
+            // No destructor runs for an object whose constructor raises.
+            jpeg_destroy_decompress(&cinfo);
+            Fail();
+        }
     }
     ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
     Decompressor(const Decompressor&) = delete;
     Decompressor& operator=(const Decompressor&) = delete;
 
-    // Reads the header and sets the output for a decode at scaleNum / 8.
-    void Prepare(int scaleNum) {
-        if (!PrepareSteps(scaleNum))
-            Fail();
+    QSize Size() const {
+        return QSize(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height));
     }
 
-    // Decodes every line into the picture, converting CMYK through the row buffer.
-    void Read(QImage& image) {
-        std::vector<JSAMPLE> row;
-        if (cinfo.out_color_space == JCS_CMYK)
-            row.resize(static_cast<size_t>(cinfo.output_width) * 4);
-        if (!ReadSteps(image, row.empty() ? nullptr : row.data()))
-            Fail();
+    // The orientation of the first EXIF block among the APP1 segments the header read kept.
+    int Orientation() const {
+        for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next)
+            if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0)
+                return ExifOrientation(m->data, m->data_length);
+        return 1;
     }
 
-    // The memory of the decode: the picture, and the coefficients of the whole picture that a
-    // progressive or multi-scan one keeps.
-    qint64 MemoryNeeded() {
-        qint64 bytes = qint64(cinfo.output_width) * cinfo.output_height * 4;
+    // Sets the output for a decode at scaleNum / 8; the output size follows.
+    void Scale(int scaleNum) {
+        if (!ScaleStep(std::clamp(scaleNum, 1, 8)))
+            Fail();
+    }
+    QSize OutputSize() const {
+        return QSize(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
+    }
+    QImage::Format Format() const {
+        return cinfo.out_color_space == JCS_GRAYSCALE ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
+    }
+
+    // The coefficients of the whole picture that a progressive or multi-scan one keeps.
+    qint64 CoefficientMemory() {
+        qint64 bytes = 0;
         if (jpeg_has_multiple_scans(&cinfo))
             for (int c = 0; c < cinfo.num_components; ++c)
                 bytes += qint64(cinfo.comp_info[c].width_in_blocks) * cinfo.comp_info[c].height_in_blocks *
                          DCTSIZE2 * qint64(sizeof(JCOEF));
         return bytes;
+    }
+
+    // Decodes every line, top to bottom. place(y) names where line y is decoded to, or nullptr for
+    // a buffer of the decoder's own; take(y, line) then gets it, in the byte order of Format_RGB32
+    // (one byte a pixel for grey), CMYK converted on the way (always through the own buffer).
+    template <typename Place, typename Take> void Read(Place&& place, Take&& take) {
+        if (!StartStep())
+            Fail();
+        const int width = static_cast<int>(cinfo.output_width);
+        const bool cmyk = cinfo.out_color_space == JCS_CMYK;
+        constexpr int MaxLines = 4;
+        const int lines = std::clamp(cinfo.rec_outbuf_height, 1, MaxLines);
+        const size_t stride = size_t(width) * size_t(cinfo.output_components);
+        FBand.resize(stride * size_t(lines));
+        if (cmyk)
+            FConverted.resize(size_t(width) * 4);
+        JSAMPROW rows[MaxLines];
+        while (cinfo.output_scanline < cinfo.output_height) {
+            const int y = static_cast<int>(cinfo.output_scanline);
+            for (int i = 0; i < lines; ++i) {
+                JSAMPROW own = FBand.data() + stride * size_t(i);
+                rows[i] = cmyk ? own : static_cast<JSAMPROW>(place(y + i));
+                if (!rows[i])
+                    rows[i] = own;
+            }
+            JDIMENSION got = 0;
+            if (!ReadStep(rows, JDIMENSION(lines), got))
+                Fail();
+            for (JDIMENSION i = 0; i < got; ++i) {
+                if (cmyk) {
+                    CmykToRgb(rows[i], reinterpret_cast<QRgb*>(FConverted.data()), width);
+                    take(y + int(i), static_cast<const uchar*>(FConverted.data()));
+                } else {
+                    take(y + int(i), static_cast<const uchar*>(rows[i]));
+                }
+            }
+        }
     }
 
     jpeg_decompress_struct cinfo{};
@@ -188,6 +242,23 @@ private:
             QStringLiteral("JPEG error in %1: %2").arg(name, QString::fromLocal8Bit(err.Message)));
     }
 
+    void CmykToRgb(const JSAMPLE* in, QRgb* out, int width) const {
+        const bool inverted = cinfo.saw_Adobe_marker; // Adobe writes CMYK inverted
+        for (int x = 0; x < width; ++x) {
+            int c = in[4 * x], m = in[4 * x + 1], y = in[4 * x + 2], k = in[4 * x + 3];
+            if (!inverted) {
+                c = 255 - c;
+                m = 255 - m;
+                y = 255 - y;
+                k = 255 - k;
+            }
+            out[x] = qRgb((c * k + 127) / 255, (m * k + 127) / 255, (y * k + 127) / 255);
+        }
+    }
+
+    // The steps that call libjpeg, each with its own return point for libjpeg's errors; none
+    // keeps C++ objects alive across the jump.
+
     bool CreateStep() {
         if (setjmp(err.Jump))
             return false;
@@ -198,10 +269,11 @@ private:
         return true;
     }
 
-    bool PrepareSteps(int scaleNum) {
+    bool HeaderStep() {
         if (setjmp(err.Jump))
             return false;
         cinfo.src = &input.Pub;
+        jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF); // the EXIF block, for the orientation
         jpeg_read_header(&cinfo, TRUE);
         // A header may claim any size up to 65535 x 65535; what follows it is only worth the work
         // for a picture of a size a camera takes.
@@ -226,73 +298,130 @@ private:
 #endif
             break;
         }
+        return true;
+    }
+
+    bool ScaleStep(int scaleNum) {
+        if (setjmp(err.Jump))
+            return false;
         cinfo.scale_num = static_cast<unsigned>(scaleNum);
         cinfo.scale_denom = 8;
         jpeg_calc_output_dimensions(&cinfo);
         return true;
     }
 
-    bool ReadSteps(QImage& image, JSAMPLE* cmykRow) {
+    bool StartStep() {
         if (setjmp(err.Jump))
             return false;
         jpeg_start_decompress(&cinfo);
-        const bool inverted = cinfo.saw_Adobe_marker; // Adobe writes CMYK inverted
-        while (cinfo.output_scanline < cinfo.output_height) {
-            JSAMPROW line = image.scanLine(static_cast<int>(cinfo.output_scanline));
-            if (!cmykRow) {
-                jpeg_read_scanlines(&cinfo, &line, 1);
-                continue;
-            }
-            JSAMPROW in = cmykRow;
-            jpeg_read_scanlines(&cinfo, &in, 1);
-            auto* out = reinterpret_cast<QRgb*>(line);
-            for (JDIMENSION x = 0; x < cinfo.output_width; ++x) {
-                int c = in[4 * x], m = in[4 * x + 1], y = in[4 * x + 2], k = in[4 * x + 3];
-                if (!inverted) {
-                    c = 255 - c;
-                    m = 255 - m;
-                    y = 255 - y;
-                    k = 255 - k;
-                }
-                out[x] = qRgb((c * k + 127) / 255, (m * k + 127) / 255, (y * k + 127) / 255);
-            }
-        }
         return true;
     }
 
-    const TJpegSource& FSource;
+    bool ReadStep(JSAMPROW* rows, JDIMENSION count, JDIMENSION& got) {
+        if (setjmp(err.Jump))
+            return false;
+        got = jpeg_read_scanlines(&cinfo, rows, count);
+        return true;
+    }
+
+    const TJpegSource FSource;
     ErrorManager err{};
     FileCloser file;
     Source input{};
+    std::vector<JSAMPLE> FBand;    // the lines of one read
+    std::vector<uchar> FConverted; // one CMYK line as colour
 };
 
 } // namespace
 
 namespace jpeg {
 
+struct TReader::Impl : Decompressor {
+    using Decompressor::Decompressor;
+    bool Used = false;
+};
+
+TReader::TReader(const TJpegSource& source) : F(std::make_unique<Impl>(source)) {}
+
+TReader::~TReader() = default;
+
+THeader TReader::Header() const {
+    return {F->Size(), F->Orientation()};
+}
+
+QImage TReader::Decode(int scaleNum) {
+    Begin(scaleNum);
+    const QSize size = F->OutputSize();
+    const TDecodeGate::Turn turn(TDecodeGate::Pictures(),
+                                 qint64(size.width()) * size.height() * 4 + F->CoefficientMemory());
+    QImage image(size, F->Format());
+    if (image.isNull())
+        throw EJpegError(QStringLiteral("The picture of %1 x %2 pixels does not fit into memory.")
+                             .arg(size.width())
+                             .arg(size.height()));
+    const int height = size.height();
+    const size_t bytes = size_t(size.width()) * (image.depth() / 8);
+    F->Read([&](int y) { return y < height ? image.scanLine(y) : nullptr; },
+            [&](int y, const uchar* line) {
+                if (line != image.constScanLine(y))
+                    std::memcpy(image.scanLine(y), line, bytes);
+            });
+    F.reset(); // the coefficients go before the next decode takes its turn
+    return image;
+}
+
+QImage TReader::DecodeResampled(int scaleNum, const QSize& target, double plainUpTo) {
+    Begin(scaleNum);
+    const QSize size = F->OutputSize();
+    // The decode covers the picture's sides times the scale exactly; its last pixels only partly.
+    const QSize picture = F->Size();
+    const QSizeF extent(picture.width() * F->cinfo.scale_num / 8.0,
+                        picture.height() * F->cinfo.scale_num / 8.0);
+    const TDecodeGate::Turn turn(TDecodeGate::Pictures(),
+                                 qint64(target.width()) * target.height() * 4 + F->CoefficientMemory());
+    TRowResampler resampler(size, extent, target, F->Format(), plainUpTo);
+    if (resampler.Result().isNull())
+        throw EJpegError(QStringLiteral("The picture of %1 x %2 pixels does not fit into memory.")
+                             .arg(target.width())
+                             .arg(target.height()));
+    F->Read([](int) { return nullptr; }, [&](int, const uchar* line) { resampler.Push(line); });
+    F.reset();
+    return resampler.Result();
+}
+
+void TReader::Begin(int scaleNum) {
+    static const bool largeBlocksReturned = (ReturnLargeBlocksWhenFreed(), true);
+    Q_UNUSED(largeBlocksReturned);
+    if (!F || F->Used)
+        throw EJpegError(QStringLiteral("The picture was decoded already."));
+    F->Used = true;
+    F->Scale(scaleNum);
+}
+
+THeader ReadHeader(const TJpegSource& source) {
+    return TReader(source).Header();
+}
+
 QSize ReadSize(const TJpegSource& source) {
-    Decompressor d(source);
-    d.Prepare(8);
-    return QSize(static_cast<int>(d.cinfo.image_width), static_cast<int>(d.cinfo.image_height));
+    return ReadHeader(source).Size;
 }
 
 QImage Decode(const TJpegSource& source, int scaleNum) {
-    static const bool largeBlocksReturned = (ReturnLargeBlocksWhenFreed(), true);
-    Q_UNUSED(largeBlocksReturned);
-    auto d = std::make_unique<Decompressor>(source);
-    d->Prepare(std::clamp(scaleNum, 1, 8));
-    const qint64 memory = d->MemoryNeeded();
-    const TDecodeGate::Turn turn(TDecodeGate::Pictures(), memory);
-    const QImage::Format format =
-        d->cinfo.out_color_space == JCS_GRAYSCALE ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
-    QImage image(static_cast<int>(d->cinfo.output_width), static_cast<int>(d->cinfo.output_height), format);
-    if (image.isNull())
-        throw EJpegError(QStringLiteral("The picture of %1 x %2 pixels does not fit into memory.")
-                             .arg(d->cinfo.output_width)
-                             .arg(d->cinfo.output_height));
-    d->Read(image);
-    d.reset(); // the coefficients go before the next decode takes its turn
-    return image;
+    return TReader(source).Decode(scaleNum);
+}
+
+QImage DecodeWithin(const TJpegSource& source, int maxSide) {
+    TReader reader(source);
+    const QSize size = reader.Header().Size;
+    if (size.width() > maxSide || size.height() > maxSide)
+        throw EJpegError(
+            QStringLiteral("JPEG error in %1: the picture is %2 x %3 pixels, more than the %4 on a "
+                           "side it may have here")
+                .arg(source.InMemory ? QStringLiteral("picture") : source.FileName)
+                .arg(size.width())
+                .arg(size.height())
+                .arg(maxSide));
+    return reader.Decode(8);
 }
 
 int ScaledSide(int side, int scaleNum) {

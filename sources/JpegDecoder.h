@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <memory>
 
 // A JPEG picture that cannot be read: no JPEG at all, an unsupported kind, or data damaged so
 // that part of the picture is lost.
@@ -37,14 +38,49 @@ constexpr qint64 MaxPixels = qint64(1) << 28;
 // pictures keep for the whole picture; a picture that needs more fails.
 constexpr long MaxDecodeMemory = 1L << 29;
 
+// What the header tells: the size the picture is stored in and how it is to be turned upright (EXIF
+// orientation 1 to 8; 1 when the picture has no EXIF block or the block names none).
+struct THeader {
+    QSize Size;
+    int Orientation = 1;
+};
+THeader ReadHeader(const TJpegSource& source);
+
 // The picture's own size, from its header alone.
 QSize ReadSize(const TJpegSource& source);
+
+// One picture from its header to its pixels through one open of its source and one read of its
+// header: a load looks at the header first and decodes later, at the scale its fit needs. The
+// pixels are decoded once; the source is closed then. Raises as Decode does.
+class TReader {
+public:
+    explicit TReader(const TJpegSource& source);
+    ~TReader();
+    TReader(const TReader&) = delete;
+    TReader& operator=(const TReader&) = delete;
+
+    THeader Header() const;
+    // The whole picture at scaleNum / 8, as Decode gives it.
+    QImage Decode(int scaleNum = 8);
+    // The picture at scaleNum / 8 resampled to target as TRowResampler does (the decode covering
+    // the picture's sides times the scale), each line resampled as it is decoded: the decode is
+    // never held whole.
+    QImage DecodeResampled(int scaleNum, const QSize& target, double plainUpTo = 1.0);
+
+private:
+    struct Impl;
+    void Begin(int scaleNum);
+    std::unique_ptr<Impl> F;
+};
 
 // Decodes at scale scaleNum / 8 (1 to 8; libjpeg's DCT scaling, far cheaper than decoding the
 // whole picture at smaller scales). Waits its turn at the process's decode gate. Colour pictures (YCbCr, RGB,
 // CMYK, YCCK) come as Format_RGB32, grey ones as Format_Grayscale8. Each side of the result is the picture's
 // side times the scale, rounded up.
 QImage Decode(const TJpegSource& source, int scaleNum = 8);
+// Decodes at full scale a picture no side of which exceeds maxSide pixels; a longer side raises
+// EJpegError from the header alone, before any pixel is decoded.
+QImage DecodeWithin(const TJpegSource& source, int maxSide);
 
 // The smallest of the scales 1/8, 2/8 and 4/8 whose decode is still at least `oversample` times
 // the target on both sides, so the resampler has that much to work with; 8 when none is. Only

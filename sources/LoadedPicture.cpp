@@ -17,29 +17,35 @@ int ResampleThreads(int requested, qint64 pixels) {
     return int(std::clamp<qint64>(pixels / PixelsPerThread, 1, std::min(4, QThread::idealThreadCount())));
 }
 
+// Orientations that turn the picture a quarter: its upright sides are its stored ones swapped.
+bool Swapped(int orientation) {
+    return orientation >= 5 && orientation <= 8;
+}
+
 } // namespace
 
 void TLoadedPicture::Clear() {
-    FJpeg = {};
-    FHasJpeg = false;
+    FJpeg.reset();
+    FOrientation = 1;
     FSize = QSize(0, 0);
     FBitmap = {};
 }
 
 void TLoadedPicture::LoadJpegFile(const QString& fileName) {
-    Clear();
-    TJpegSource source = TJpegSource::File(fileName);
-    FSize = jpeg::ReadSize(source);
-    FJpeg = std::move(source);
-    FHasJpeg = true;
+    LoadJpeg(TJpegSource::File(fileName));
 }
 
 void TLoadedPicture::LoadJpegBytes(const QByteArray& bytes) {
+    LoadJpeg(TJpegSource::Memory(bytes));
+}
+
+void TLoadedPicture::LoadJpeg(const TJpegSource& source) {
     Clear();
-    TJpegSource source = TJpegSource::Memory(bytes);
-    FSize = jpeg::ReadSize(source);
-    FJpeg = std::move(source);
-    FHasJpeg = true;
+    auto reader = std::make_unique<jpeg::TReader>(source);
+    const jpeg::THeader header = reader->Header();
+    FOrientation = header.Orientation;
+    FSize = Swapped(FOrientation) ? header.Size.transposed() : header.Size;
+    FJpeg = std::move(reader);
 }
 
 void TLoadedPicture::LoadBitmapFile(const QString& fileName) {
@@ -60,19 +66,22 @@ void TLoadedPicture::LoadBitmapFile(const QString& fileName) {
 }
 
 void TLoadedPicture::Decode() {
-    if (FHasJpeg && FBitmap.isNull() && !Empty())
-        FBitmap = jpeg::Decode(FJpeg, 8);
+    if (FJpeg && FBitmap.isNull() && !Empty()) {
+        const auto reader = std::move(FJpeg);
+        FBitmap = Oriented(reader->Decode(8), FOrientation);
+    }
 }
 
 void TLoadedPicture::Fit(int maxSize) {
     const QSize target = FitSize(Width(), Height(), maxSize);
-    if (FHasJpeg && FBitmap.isNull()) {
-        const int scale = jpeg::ChooseScale(FSize, target, JpegOversample);
-        const QImage decoded = jpeg::Decode(FJpeg, scale);
-        // The decode covers the picture's sides times the scale exactly; its last pixels only partly.
-        const QSizeF extent(Width() * scale / 8.0, Height() * scale / 8.0);
-        const qint64 pixels = qint64(decoded.width()) * decoded.height();
-        FBitmap = ResampleCubic(decoded, target, extent, ResampleThreads(Threads, pixels));
+    if (FJpeg && FBitmap.isNull()) {
+        // Decoded and resampled as stored, turned upright once it is small.
+        const auto reader = std::move(FJpeg);
+        const bool swapped = Swapped(FOrientation);
+        const QSize stored = swapped ? FSize.transposed() : FSize;
+        const QSize storedTarget = swapped ? target.transposed() : target;
+        const int scale = jpeg::ChooseScale(stored, storedTarget, JpegOversample);
+        FBitmap = Oriented(reader->DecodeResampled(scale, storedTarget, JpegPlainKernelUpTo), FOrientation);
     } else {
         const qint64 pixels = qint64(FBitmap.width()) * FBitmap.height();
         FBitmap = ResampleCubic(FBitmap, target, QSizeF(FBitmap.size()), ResampleThreads(Threads, pixels));

@@ -5,11 +5,13 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <memory>
 
 // The picture a load works on. A JPEG picture is only looked at when it is loaded (its header is
 // read, so a file that is no JPEG fails at once) and decoded when it is fitted, at the smallest
-// scale that keeps the fit sharp; a bitmap is decoded when it is loaded. Width and Height are the
-// picture's own size until Fit, the fitted size after it. One object per thread.
+// scale that keeps the fit sharp; a bitmap is decoded when it is loaded. A JPEG picture is turned
+// upright as its EXIF orientation says. Width and Height are the picture's own upright size until
+// Fit, the fitted size after it. One object per thread.
 class TLoadedPicture {
 public:
     // How much larger than the fitted size a reduced-scale JPEG decode stays at least; the cubic
@@ -17,6 +19,10 @@ public:
     // already where the decode is barely larger than the fit (1.1 times), 47 dB where it is just
     // as large, so the decode need only not be smaller.
     static constexpr double JpegOversample = 1.0;
+    // A decode at most this much larger than the fit is resampled with the kernel's own width, not
+    // widened: 44 dB against the Lanczos fit where the decode is 1.2 times the fit (46 dB widened),
+    // at two thirds of the work.
+    static constexpr double JpegPlainKernelUpTo = 1.25;
 
     // Raises EJpegError when the header is no JPEG header, EInOutError when the file cannot be read.
     void LoadJpegFile(const QString& fileName);
@@ -44,8 +50,10 @@ public:
     int Threads = 0;
 
 private:
-    TJpegSource FJpeg;
-    bool FHasJpeg = false;
-    QSize FSize{0, 0};
+    void LoadJpeg(const TJpegSource& source);
+
+    std::unique_ptr<jpeg::TReader> FJpeg; // the header read, the pixels still to come
+    int FOrientation = 1;                 // EXIF orientation of the JPEG picture
+    QSize FSize{0, 0};                    // upright
     QImage FBitmap;
 };

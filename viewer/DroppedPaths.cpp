@@ -2,9 +2,11 @@
 
 #include "PathParts.h"
 
-#include <QFileInfo>
+#include <QDropEvent>
+#include <QFile>
 #include <QMimeData>
 #include <QUrl>
+#include <sys/stat.h>
 
 QStringList LocalDropPaths(const QMimeData& data) {
     QStringList paths;
@@ -23,12 +25,34 @@ QStringList LocalDropPaths(const QMimeData& data) {
     return paths;
 }
 
+QStringList TakeDropAsCopy(QDropEvent& event, bool acceptedOnly) {
+    QStringList paths;
+    if ((event.possibleActions() & Qt::CopyAction) && event.mimeData()) {
+        paths = LocalDropPaths(*event.mimeData());
+        if (acceptedOnly)
+            paths = AcceptedDropPaths(paths);
+    }
+    if (paths.isEmpty()) {
+        event.ignore();
+        return {};
+    }
+    event.setDropAction(Qt::CopyAction);
+    event.accept();
+    return paths;
+}
+
 bool IsAcceptedDropPath(const QString& path) {
-    const QString extension = pathparts::Extension(path);
-    if (extension == QStringLiteral(".bmp") || extension == QStringLiteral(".jpg") ||
-        extension == QStringLiteral(".script"))
+    if (path.isEmpty() || path.contains(u'\n') || path.contains(u'\r'))
+        return false;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    if (S_ISDIR(st.st_mode))
         return true;
-    return !path.isEmpty() && QFileInfo(path).isDir();
+    const QString extension = pathparts::Extension(path);
+    return S_ISREG(st.st_mode) &&
+           (extension == QStringLiteral(".bmp") || extension == QStringLiteral(".jpg") ||
+            extension == QStringLiteral(".script"));
 }
 
 QStringList AcceptedDropPaths(const QStringList& paths) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class QDropEvent;
 class QMimeData;
 
 // Files and folders dropped on a picture window or on the properties dialog.
@@ -12,8 +13,14 @@ class QMimeData;
 // machine are left out.
 QStringList LocalDropPaths(const QMimeData& data);
 
-// A path a drop adds: a ".bmp", ".jpg" or ".script" file by its extension in any case, or an
-// existing folder whatever its name.
+// Takes a drag or drop as a copy and gives its local paths (only the accepted ones with
+// acceptedOnly); a source that offers no copy, or no such path, is refused and gives none. A file
+// manager deletes what it moved, so a drop is never taken as a move.
+QStringList TakeDropAsCopy(QDropEvent& event, bool acceptedOnly);
+
+// A path a drop adds: a regular file (or a link to one) named ".bmp", ".jpg" or ".script" in any
+// case, or an existing folder whatever its name. Pipes, devices and sockets are never opened, only
+// looked at, so none can block; a name with a line break is refused, as no playlist line holds it.
 bool IsAcceptedDropPath(const QString& path);
 QStringList AcceptedDropPaths(const QStringList& paths);
 

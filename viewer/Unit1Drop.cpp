@@ -7,36 +7,20 @@
 
 #include <QCursor>
 #include <QDropEvent>
-#include <QMimeData>
 
-namespace {
-
-// Local files and folders only, and always as a copy: a file manager deletes what it moved.
-bool TakeAsCopy(QDropEvent* event) {
-    if (!(event->possibleActions() & Qt::CopyAction) || !event->mimeData() ||
-        LocalDropPaths(*event->mimeData()).isEmpty()) {
-        event->ignore();
-        return false;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    return true;
-}
-
-} // namespace
-
+// Local files and folders only, as a copy; the menu shows even when none of them is accepted.
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-    TakeAsCopy(event);
+    TakeDropAsCopy(*event, false);
 }
 
 void TForm1::dragMoveEvent(QDragMoveEvent* event) {
-    TakeAsCopy(event);
+    TakeDropAsCopy(*event, false);
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
-    if (!TakeAsCopy(event))
+    const QStringList paths = TakeDropAsCopy(*event, false);
+    if (paths.isEmpty())
         return;
-    const QStringList paths = LocalDropPaths(*event->mimeData());
     Dragging = true;
     if (PultForm)
         PultForm->SetSourceForm(nullptr);
@@ -66,6 +50,9 @@ void TForm1::WMDropFiles(const QStringList& paths) {
 
     TForm1* target = this;
     try {
+        // The paths added to the list go in with one write: a write per path would write a
+        // selection of thousands of files thousands of times over.
+        QStringList added;
         for (const TDropStep& step : DropSteps(static_cast<TDropMode>(FDropTag), paths)) {
             switch (step.Action) {
             case TDropAction::SetSource:
@@ -77,12 +64,14 @@ void TForm1::WMDropFiles(const QStringList& paths) {
                 FDropTag = dmAddToList;
                 break;
             case TDropAction::AddToList:
-                target->AddToPlayList({step.Path});
+                added << step.Path;
                 break;
             }
             if (!target)
                 break; // no window was made: the rest has nowhere to go
         }
+        if (target && !added.isEmpty())
+            target->AddToPlayList(added);
     } catch (const std::exception& error) {
         // The remaining paths are skipped; the end of the drop still runs below.
         ShowException(error, this);

@@ -4,6 +4,7 @@
 
 #include "JpegEncoder.h"
 #include "LoaderTestSupport.h"
+#include "Resampler.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -98,6 +99,53 @@ const CmykCase cmykCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Jpeg, CmykDecode, ::testing::ValuesIn(cmykCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- one reader from the header to the pixels ----
+
+struct ReaderCase {
+    const char* name;
+    QByteArray (*bytes)();
+    int scaleNum;
+    QSize target;
+};
+void PrintTo(const ReaderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReaderDecode : public ::testing::TestWithParam<ReaderCase> {};
+
+// Resampling each line as it is decoded gives the resampling of the whole decode, whatever the
+// kind of picture (grey lines of one byte, CMYK converted on the way).
+TEST_P(ReaderDecode, LineByLineFitEqualsTheFitOfTheWholeDecode) {
+    const ReaderCase& c = GetParam();
+    const QByteArray bytes = c.bytes();
+    jpeg::TReader reader(TJpegSource::Memory(bytes));
+    const QSize size = reader.Header().Size;
+    const QImage fitted = reader.DecodeResampled(c.scaleNum, c.target);
+    const QSizeF extent(size.width() * c.scaleNum / 8.0, size.height() * c.scaleNum / 8.0);
+    const QImage whole = jpeg::Decode(TJpegSource::Memory(bytes), c.scaleNum);
+    EXPECT_EQ(fitted, ResampleCubic(whole, c.target, extent, 1));
+    EXPECT_EQ(fitted.format(), whole.format());
+}
+
+const ReaderCase readerCases[] = {
+    {"ColourHalf", [] { return EncodeJpeg(ColourPattern(333, 222), 90); }, 4, QSize(150, 100)},
+    {"ColourEighth", [] { return EncodeJpeg(ColourPattern(1001, 333), 90); }, 1, QSize(100, 33)},
+    {"ColourWhole", [] { return EncodeJpeg(ColourPattern(97, 61), 90); }, 8, QSize(40, 25)},
+    {"ColourGrows", [] { return EncodeJpeg(ColourPattern(64, 48), 90); }, 2, QSize(80, 60)},
+    {"Grey", [] { return EncodeJpeg(GreyPattern(301, 203), 90); }, 4, QSize(99, 67)},
+    {"Cmyk", [] { return EncodeCmykJpeg(ColourPattern(96, 64), false); }, 8, QSize(48, 32)},
+    {"Ycck", [] { return EncodeCmykJpeg(ColourPattern(96, 64), true); }, 4, QSize(30, 20)},
+};
+INSTANTIATE_TEST_SUITE_P(Jpeg, ReaderDecode, ::testing::ValuesIn(readerCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JpegReader, DecodesOnce) {
+    jpeg::TReader reader(TJpegSource::Memory(EncodeJpeg(ColourPattern(40, 30), 90)));
+    reader.Decode(4);
+    EXPECT_THROW(reader.Decode(4), EJpegError);
+    EXPECT_THROW(reader.DecodeResampled(2, QSize(5, 4)), EJpegError);
+}
 
 struct ScaleCase {
     int width, height, scaleNum;

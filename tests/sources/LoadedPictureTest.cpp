@@ -7,6 +7,7 @@
 #include "Resampler.h"
 #include "TestSupport.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -72,9 +73,13 @@ TEST_P(ReducedDecode, FitIsCloseToTheFitOfTheFullDecode) {
 }
 
 const ReducedCase reducedCases[] = {
-    {"Wide16To9", 2560, 1440, 400, false}, {"ToAnEighth", 3200, 2400, 150, false},
-    {"Portrait", 900, 1600, 300, false},   {"OddSides", 1999, 1001, 333, false},
-    {"Grey", 2400, 1600, 300, true},       {"Upscaled", 300, 200, 700, false},
+    {"Wide16To9", 2560, 1440, 400, false},
+    {"ToAnEighth", 3200, 2400, 150, false},
+    {"Portrait", 900, 1600, 300, false},
+    {"OddSides", 1999, 1001, 333, false},
+    {"Grey", 2400, 1600, 300, true},
+    {"Upscaled", 300, 200, 700, false},
+    {"SlightReduction", 1920, 1080, 800, false},
 };
 INSTANTIATE_TEST_SUITE_P(Picture, ReducedDecode, ::testing::ValuesIn(reducedCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -159,6 +164,21 @@ TEST_F(PictureFile, EmptyPictureCannotBeFitted) {
     EXPECT_THROW(picture.Fit(500), EImageFitError);
     picture.Decode(); // nothing to decode
     EXPECT_TRUE(picture.Bitmap().isNull());
+}
+
+TEST_F(PictureFile, APictureReplacedAfterItsHeaderWasReadIsFittedAsItWas) {
+    // The header and the pixels come through one open: a file replaced in between (a copy over
+    // it) cannot give the size of one picture and the pixels of another.
+    const QImage first = ColourPattern(200, 100);
+    const QString path = Write("p.jpg", EncodeJpeg(first, 95));
+    TLoadedPicture picture;
+    picture.LoadJpegFile(path);
+    const QString other = Write("other.jpg", EncodeJpeg(GreyPattern(60, 300), 95));
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(other, path));
+    picture.Fit(100);
+    ASSERT_EQ(picture.Bitmap().size(), QSize(100, 50));
+    EXPECT_LT(MeanDifference(picture.Bitmap(), ResampleCubic(first, QSize(100, 50))), 3.0);
 }
 
 TEST_F(PictureFile, DownloadedBytesLoadLikeAFile) {

@@ -19,9 +19,10 @@ using loadertest::MaxDifference;
 // Straightforward separable resampling in doubles: each target pixel weighs the source pixels
 // whose centres lie within the kernel's support, stretched by the reduction; weights normalised
 // over the pixels inside the picture. Rows pass through 8 bits in between, as pictures do.
-std::vector<std::vector<std::pair<int, double>>> Weights(int in, int out) {
+// Reductions up to plainUpTo keep the kernel's own width.
+std::vector<std::vector<std::pair<int, double>>> Weights(int in, int out, double plainUpTo = 1.0) {
     const double scale = double(out) / in;
-    const double stretch = std::max(1.0, 1.0 / scale);
+    const double stretch = 1.0 / scale <= plainUpTo ? 1.0 : std::max(1.0, 1.0 / scale);
     std::vector<std::vector<std::pair<int, double>>> all(out);
     for (int x = 0; x < out; ++x) {
         const double center = (x + 0.5) / scale;
@@ -43,11 +44,11 @@ uint8_t Byte(double v) {
     return uint8_t(std::clamp(std::lround(v), 0L, 255L));
 }
 
-QImage ReferenceResample(const QImage& source, QSize size) {
+QImage ReferenceResample(const QImage& source, QSize size, double plainUpTo = 1.0) {
     const bool grey = source.format() == QImage::Format_Grayscale8;
     const int channels = grey ? 1 : 4;
-    const auto wx = Weights(source.width(), size.width());
-    const auto wy = Weights(source.height(), size.height());
+    const auto wx = Weights(source.width(), size.width(), plainUpTo);
+    const auto wy = Weights(source.height(), size.height(), plainUpTo);
     std::vector<uint8_t> mid(size_t(size.width()) * channels * source.height());
     for (int y = 0; y < source.height(); ++y) {
         const uchar* row = source.constScanLine(y);
@@ -103,6 +104,51 @@ TEST_P(CubicResample, ThreadsGiveTheSamePixels) {
     const QImage source = Source();
     EXPECT_EQ(ResampleCubic(source, QSize(c.toWidth, c.toHeight), 4),
               ResampleCubic(source, QSize(c.toWidth, c.toHeight), 1));
+}
+
+// A decoder's rows resampled as they come give the pixels of the whole picture resampled, also for
+// a decode whose last pixels cover the picture only partly.
+TEST_P(CubicResample, RowByRowGivesTheSamePixels) {
+    const ResampleCase& c = GetParam();
+    const QImage source = Source();
+    const QSize size(c.toWidth, c.toHeight);
+    for (const QSizeF extent : {QSizeF(source.size()), QSizeF(c.width - 0.375, c.height - 0.625)}) {
+        if (extent.isEmpty())
+            continue;
+        TRowResampler rows(source.size(), extent, size, source.format());
+        for (int y = 0; y < source.height(); ++y)
+            rows.Push(source.constScanLine(y));
+        EXPECT_EQ(rows.Result(), ResampleCubic(source, size, extent, 1))
+            << "extent " << extent.width() << " x " << extent.height();
+    }
+}
+
+TEST(RowResampler, ASlightReductionKeepsTheKernelsOwnWidthWhenAsked) {
+    // 1.2 times smaller: the plain kernel when the reduction is within the bound, the widened one
+    // beyond it.
+    const QImage source = ColourPattern(240, 150);
+    const QSize size(200, 125);
+    auto rowByRow = [&](double plainUpTo) {
+        TRowResampler rows(source.size(), QSizeF(source.size()), size, source.format(), plainUpTo);
+        for (int y = 0; y < source.height(); ++y)
+            rows.Push(source.constScanLine(y));
+        return rows.Result();
+    };
+    const QImage plain = rowByRow(1.25);
+    EXPECT_LE(MaxDifference(plain, ReferenceResample(source, size, 1.25)), 1);
+    EXPECT_GT(MaxDifference(plain, ReferenceResample(source, size)), 1);
+    EXPECT_EQ(rowByRow(1.15), ResampleCubic(source, size));
+}
+
+TEST(RowResampler, RowsBelowTheLastOneReadAreNotNeeded) {
+    // Only the rows a target row reads are pushed: the target is whole all the same.
+    const QImage source = ColourPattern(120, 90);
+    const QSizeF extent(60.5, 45.5); // the top left quarter
+    TRowResampler rows(source.size(), extent, QSize(30, 22), source.format());
+    ASSERT_LT(rows.EndRow(), 50);
+    for (int y = 0; y < rows.EndRow(); ++y)
+        rows.Push(source.constScanLine(y));
+    EXPECT_EQ(rows.Result(), ResampleCubic(source, QSize(30, 22), extent, 1));
 }
 
 TEST_P(CubicResample, FlatColourStaysExactlyFlat) {
