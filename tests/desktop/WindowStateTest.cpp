@@ -71,8 +71,7 @@ QByteArray ExifOrientation(quint16 value) {
     return QByteArray("Exif\0\0", 6) + tiff;
 }
 
-// Waits for the loader to show pictures upright by their orientation, which is being added.
-TEST_F(WindowState, DISABLED_APhotoTakenOnItsSideStandsUpright) {
+TEST_F(WindowState, APhotoTakenOnItsSideStandsUpright) {
     // Stored 400 x 300, red left half and green right half; orientation 6 turns it a quarter
     // clockwise: 300 x 400 upright, red on top, fitted into 240 x 320.
     QImage stored(400, 300, QImage::Format_RGB32);
@@ -91,7 +90,8 @@ TEST_F(WindowState, DISABLED_APhotoTakenOnItsSideStandsUpright) {
         << "fitted by its upright sides";
     display->MouseMove({60 + 100, 70 + 100});
     EXPECT_TRUE(Near(PixelOnceNear({60 + 120, 70 + 40}, Red), Red, 30)) << "its left side on top";
-    EXPECT_TRUE(Near(PixelOnceNear({60 + 120, 70 + 300}, Green), Green, 30)) << "its right side below";
+    // Left of the play panel, which shows at the bottom centre.
+    EXPECT_TRUE(Near(PixelOnceNear({60 + 30, 70 + 300}, Green), Green, 30)) << "its right side below";
 }
 
 } // namespace
