@@ -18,6 +18,14 @@ TColorKeyForm::TColorKeyForm(QWidget* owner, Qt::WindowFlags flags, TColor key)
 void TColorKeyForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     UpdateMask();
+    if (!FFrameWatched && windowHandle()) {
+        FFrameWatched = true;
+        // The window manager places the window by moving its frame, which Qt does not hear of.
+        displayserver::WatchFrame(*windowHandle(), [this] {
+            FPlaceChecked = false;
+            ScreenPos();
+        });
+    }
 }
 
 void TColorKeyForm::RefreshShape() {

@@ -33,6 +33,7 @@ protected:
 private:
     bool FPlaceChecked = false;
     QPoint FPlaceAsked; // where the program last put the form
+    bool FFrameWatched = false;
     void UpdateMask();
 
     bool FMaskPending = false;

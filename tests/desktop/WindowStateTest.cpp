@@ -88,6 +88,8 @@ TEST_F(WindowState, APhotoTakenOnItsSideStandsUpright) {
     ASSERT_NE(window, 0u);
     EXPECT_TRUE(WaitUntil([&] { return display->Geometry(window)->width() == 240 + 18; }))
         << "fitted by its upright sides";
+    EXPECT_EQ(display->Geometry(window)->topLeft(), QPoint(60, 70))
+        << "the re-fit leaves the window in its place";
     display->MouseMove({60 + 100, 70 + 100});
     EXPECT_TRUE(Near(PixelOnceNear({60 + 120, 70 + 40}, Red), Red, 30)) << "its left side on top";
     // Left of the play panel, which shows at the bottom centre.
