@@ -27,9 +27,10 @@ namespace {
 
 constexpr int FilesPerHost = 100;
 
+// Sparse files: the count sizes them as any other, and making and deleting a million of them
+// writes no data.
 bool MakeCache(const QString& dir, int files) {
     std::mt19937 random(42);
-    const QByteArray bytes(2048, 'j');
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     for (int h = 0; h * FilesPerHost < files; ++h) {
         const QString host = dir + QStringLiteral("/img%1.example.com").arg(h);
@@ -38,14 +39,15 @@ bool MakeCache(const QString& dir, int files) {
         for (int f = 0; f < FilesPerHost && h * FilesPerHost + f < files; ++f) {
             const QString path =
                 host + QStringLiteral("/picture%1.jpg_%2.jpg").arg(f).arg(random() % 9000 + 1000);
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(bytes.constData(), random() % 2048 + 1) < 0)
+            const int fd =
+                open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd < 0)
                 return false;
-            file.close();
             // Pictures saved over the last year, so the index sorts real times.
             const qint64 when = now - qint64(random() % (365 * 86400));
             const struct timespec times[2] = {{when, 0}, {when, 0}};
-            if (utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) != 0)
+            const bool made = ftruncate(fd, off_t(random() % 2048 + 1)) == 0 && futimens(fd, times) == 0;
+            if (close(fd) != 0 || !made)
                 return false;
         }
     }
