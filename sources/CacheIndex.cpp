@@ -1,6 +1,7 @@
 #include "CacheIndex.h"
 
 #include "CompareText.h"
+#include "EnumFiles.h"
 
 #include <QFile>
 #include <algorithm>
@@ -99,7 +100,10 @@ QString TCacheIndex::PathOf(const Record& r) const {
 bool TCacheIndex::PathLess(quint32 a, quint32 b) const {
     const Record& ra = At(a);
     const Record& rb = At(b);
-    const std::string_view fa = FFolders[ra.Folder], fb = FFolders[rb.Folder];
+    // Lines of one folder differ in their names only.
+    const bool sameFolder = ra.Folder == rb.Folder;
+    const std::string_view fa = sameFolder ? std::string_view() : std::string_view(FFolders[ra.Folder]);
+    const std::string_view fb = sameFolder ? std::string_view() : std::string_view(FFolders[rb.Folder]);
     const std::string_view na = NameAt(ra.Name), nb = NameAt(rb.Name);
     const size_t la = fa.size() + na.size(), lb = fb.size() + nb.size();
     const auto byteA = [&](size_t i) {
@@ -140,7 +144,7 @@ quint32 TCacheIndex::Folder(std::string_view folder) {
     const auto known = FFolderNumbers.find(key);
     if (known != FFolderNumbers.end())
         return FLastFolder = known->second;
-    if (FFolders.size() >= 0x7FFFFFFF)
+    if (FFolders.size() >= 0x3FFFFFFF)
         throw std::bad_alloc();
     FLastFolder = quint32(FFolders.size());
     FFolders.push_back(key);
@@ -178,13 +182,30 @@ void TCacheIndex::AppendRecord(qint64 size, quint32 time, quint32 name, quint32 
     FTotal += size;
 }
 
-void TCacheIndex::AddCounted(quint32 folder, std::string_view name, quint32 time, qint64 size) {
+void TCacheIndex::AddCounted(quint32 folder, std::string_view name, qint64 seconds, qint64 size) {
     char* at = NameRoom(name.size() + 1);
     std::memcpy(at, name.data(), name.size());
     at[name.size()] = 0;
     const quint32 where = NameHere();
-    AppendRecord(size, time, where, folder);
+    // Between the kernel's work for one file and the next, a table of hours would have left the
+    // processor's caches: the times are turned into stamps together, once the count is sorted.
+    const bool inSeconds = seconds >= 0 && seconds <= 0xFFFFFFFF;
+    AppendRecord(size, inSeconds ? quint32(seconds) : quint32(DosDateTimeOfSeconds(seconds)), where, folder);
+    At(FRecordCount - 1).Seconds = inSeconds;
     FNameUsed += quint32(name.size() + 1);
+}
+
+void TCacheIndex::StampCounted() {
+    std::unique_ptr<TDosClock> clock;
+    for (quint32 record = FKeyed; record < FRecordCount; ++record) {
+        Record& r = At(record);
+        if (!r.Seconds)
+            continue;
+        if (!clock)
+            clock = std::make_unique<TDosClock>();
+        r.Time = quint32(clock->Stamp(r.Time));
+        r.Seconds = 0;
+    }
 }
 
 qint64 TCacheIndex::Find(quint32 hash, quint32 folder, const char* name, size_t length) const {
@@ -360,6 +381,7 @@ void TCacheIndex::Sort() {
 void TCacheIndex::Order() {
     if (FKeyed == FRecordCount)
         return;
+    StampCounted();
     const size_t from = FOrder.size();
     if (FRecordCount - FKeyed < 4096) {
         for (; FKeyed < FRecordCount; ++FKeyed) {

@@ -34,8 +34,10 @@ public:
     // The number of a folder, given as the file system spells it with its trailing separator.
     quint32 Folder(std::string_view folder);
     // Adds the line of a file the count found in that folder, as Add does, but takes it into the
-    // path hash and the order only when they are next needed.
-    void AddCounted(quint32 folder, std::string_view name, quint32 time, qint64 size);
+    // path hash and the order only when they are next needed. Its last write is given in seconds
+    // since the epoch and becomes a DOS date-time with the others of the count, when they are
+    // sorted.
+    void AddCounted(quint32 folder, std::string_view name, qint64 seconds, qint64 size);
 
     qsizetype Count();
     qint64 TotalSize();
@@ -55,14 +57,15 @@ private:
     struct Record {
         quint32 SizeLow;
         quint32 SizeHigh;
-        quint32 Time;
+        quint32 Time; // the DOS date-time; seconds since the epoch while Seconds is set
         quint32 Name; // chunk << 16 | offset of the zero-ended name
-        quint32 Folder : 31;
+        quint32 Folder : 30;
+        quint32 Seconds : 1;
         quint32 Dead : 1;
         qint64 Size() const { return qint64(quint64(SizeHigh) << 32 | SizeLow); }
     };
     static Record MakeRecord(qint64 size, quint32 time, quint32 name, quint32 folder) {
-        return Record{quint32(quint64(size)), quint32(quint64(size) >> 32), time, name, folder, 0};
+        return Record{quint32(quint64(size)), quint32(quint64(size) >> 32), time, name, folder, 0, 0};
     }
 
     Record& At(quint32 record) { return FRecords[record >> RecordBits][record & RecordMask]; }
@@ -89,6 +92,8 @@ private:
     void Settle();
     // Appends the keys of the records added since to the order and sorts them in.
     void Order();
+    // Turns the times of the records added since from seconds into DOS date-times.
+    void StampCounted();
     void SortNew(size_t from, size_t sorted);
     bool KeyLess(quint64 a, quint64 b) const;
     void SweepIfWasteful();

@@ -114,7 +114,6 @@ qint64 FileSizeByName(const QString& fileName) {
 struct TImageCache::WalkState {
     quint64 Tree;
     quint64 SeenChanges;
-    TDosClock Clock;
 };
 
 TImageCache::TImageCache(const QString& Dir) : FDirectory(Dir) {}
@@ -290,7 +289,7 @@ void TImageCache::AddCountedFiles(const TFolderFiles& listed, size_t& Done, Walk
                 throw;
             }
         }
-        FIndex.AddCounted(folder, name, quint32(walk.Clock.Stamp(file.Seconds)), size);
+        FIndex.AddCounted(folder, name, file.Seconds, size);
     }
 }
 
