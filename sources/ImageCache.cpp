@@ -80,10 +80,11 @@ QString TemporaryName(const QString& path, quint32 random) {
 // The name of a save's new file; one the walk meets outside a running save was left by a process
 // that ended mid-write.
 bool IsTemporaryName(std::string_view name) {
-    const size_t tail = name.rfind(".jpg.part");
+    constexpr std::string_view tailBytes = ".jpg.part";
+    const size_t tail = name.rfind(tailBytes);
     if (tail == name.npos || tail < 1)
         return false;
-    const std::string_view digits = name.substr(tail + 9);
+    const std::string_view digits = name.substr(tail + tailBytes.size());
     return !digits.empty() && digits.size() <= 7 && std::all_of(digits.begin(), digits.end(), [](char c) {
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
     });
