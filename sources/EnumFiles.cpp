@@ -262,6 +262,8 @@ int TEnumFiles::GetFiles(const QString& folder, const TGetFileAction& onFile,
 
 namespace {
 
+constexpr size_t MaxListed = 4096;
+
 // What one folder of a count holds while its sub-folders are walked.
 struct FolderListing {
     TFolderFiles Files;
@@ -284,8 +286,27 @@ int ListFolderFiles(int folderFd, std::vector<std::unique_ptr<FolderListing>>& l
     here.SubFolders.clear();
     int count = 0;
     std::string_view entryName;
+    const auto handOver = [&] {
+        if (files.Files.empty())
+            return;
+        size_t done = 0;
+        try {
+            onFiles(files, done);
+        } catch (...) {
+            done = std::min(done, files.Files.size() - 1);
+            entryName = files.NameOf(files.Files[done]);
+            count += int(done) + 1;
+            throw;
+        }
+        count += int(files.Files.size());
+        files.Files.clear();
+        files.Names.clear();
+    };
     try {
         while (const dirent* entry = readdir(dir)) {
+            // A folder of very many files is handed over in parts, so that what waits stays small.
+            if (files.Files.size() >= MaxListed)
+                handOver();
             const char* name = entry->d_name;
             if (IsDotEntry(name))
                 continue;
@@ -335,18 +356,9 @@ int ListFolderFiles(int folderFd, std::vector<std::unique_ptr<FolderListing>>& l
         }
         entryName = {};
 
-        if (files.Files.empty() || (stopped && stopped()))
+        if (stopped && stopped())
             return count;
-        size_t done = 0;
-        try {
-            onFiles(files, done);
-        } catch (...) {
-            done = std::min(done, files.Files.size() - 1);
-            entryName = files.NameOf(files.Files[done]);
-            count += int(done) + 1;
-            throw;
-        }
-        count += int(files.Files.size());
+        handOver();
     } catch (...) {
         std::string folder = files.Folder;
         folder.pop_back();

@@ -80,10 +80,11 @@ public:
     static int GetFiles(const QString& folder, const TGetFileAction& onFile,
                         const std::function<bool()>& stopped = {});
 
-    // Walks the tree as GetFiles does, but hands over the files of each folder together, in the
-    // order the file system lists them, after the folder's sub-folders have been walked; returns
-    // the number of files handed over. An exception from the callback ends the folder's listing
-    // as in GetFiles, the message naming the file that Done points at.
+    // Walks the tree as GetFiles does, but hands over the files of each folder together (in parts
+    // of at most 4096), in the order the file system lists them, the last part after the folder's
+    // sub-folders have been walked; returns the number of files handed over. An exception from the
+    // callback ends the folder's listing as in GetFiles, the message naming the file that Done
+    // points at.
     static int GetFolderFiles(const QString& folder, const TFolderFilesAction& onFiles,
                               const std::function<bool()>& stopped = {});
 

@@ -177,8 +177,9 @@ TEST(CacheIndex, ACountAddedInBulkHoldsWhatAnOrderedSetOfLinesHolds) {
         }
         ASSERT_EQ(index.Count(), qsizetype(model.Lines.size())) << "round " << round;
         ASSERT_EQ(index.TotalSize(), model.Total()) << "round " << round;
-        if (round % 3 == 0)
+        if (round % 3 == 0) {
             ASSERT_EQ(index.Lines(), model.Text()) << "round " << round;
+        }
     }
     EXPECT_EQ(index.Lines(), model.Text());
     EXPECT_EQ(QFile::decodeName(index.OldestFileName().c_str()), model.Lines.begin()->Path);

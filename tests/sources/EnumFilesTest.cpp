@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -361,8 +362,9 @@ TEST_P(CountClock, StampsEveryMomentAsTheZoneItselfDoes) {
         const qint64 t = qint64(random() % 4600000000ull) - 200000000; // 1963 to 2115
         ASSERT_EQ(clock.Stamp(t), DosDateTimeOfSeconds(t)) << GetParam() << " at " << t;
     }
-    if (std::string_view(GetParam()) != "UTC")
+    if (std::string_view(GetParam()) != "UTC") {
         EXPECT_GT(changes, 0) << "the zone's rules were not found";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, CountClock,
@@ -447,8 +449,9 @@ TEST_F(FolderFilesWalk, HandsOverEveryFileOnceWithItsStatusAndSubFoldersBeforeTh
     EXPECT_LT(batchOf[r + "/X/"], batchOf[r + "/"]);
     for (const Handed& h : handed)
         for (size_t i = 0; i < h.files.size(); ++i)
-            if (h.names[i] == "x2")
+            if (h.names[i] == "x2") {
                 EXPECT_EQ(DosDateTimeOfSeconds(h.files[i].Seconds), dosdatetime::FileAge(root + "/X/x2"));
+            }
 }
 
 TEST_F(FolderFilesWalk, AnExceptionNamesTheFileBeingHandledAndEndsOnlyItsFolder) {
@@ -469,6 +472,29 @@ TEST_F(FolderFilesWalk, AnExceptionNamesTheFileBeingHandledAndEndsOnlyItsFolder)
               QStringList({"Error in getfiles with " + root + "/sub/" + QString::fromStdString(failed)}));
     ASSERT_EQ(handed.size(), 2u);
     EXPECT_EQ(handed[1].folder, Raw() + "/") << "the top folder goes on";
+}
+
+// What waits for the hand-over stays small however many files a folder holds.
+TEST_F(FolderFilesWalk, AFolderOfVeryManyFilesIsHandedOverInParts) {
+    Make("sub/s");
+    for (int i = 0; i < 5000; ++i) {
+        const int fd = ::open(QFile::encodeName(root + "/f" + QString::number(i)).constData(),
+                              O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    EXPECT_EQ(TEnumFiles::GetFolderFiles(root, Recorder()), 5001);
+    std::set<std::string> names;
+    size_t parts = 0;
+    for (const Handed& h : handed) {
+        if (h.folder != Raw() + "/")
+            continue;
+        ++parts;
+        EXPECT_LE(h.files.size(), 4096u);
+        names.insert(h.names.begin(), h.names.end());
+    }
+    EXPECT_EQ(parts, 2u);
+    EXPECT_EQ(names.size(), 5000u) << "every file once";
 }
 
 TEST_F(FolderFilesWalk, RunsOnTheWalkThreadInPlaceOfTheFileCallback) {
