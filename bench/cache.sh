@@ -20,32 +20,36 @@ trap 'rm -rf "$work"' EXIT
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# measure FILES: fills $work/FILES.{count,find,du} with one "seconds KiB" line per run. Each round
-# runs the three commands in a rotating order after one round that warms the file system's caches.
+# Fills $work/FILES.{count,find,du} with one "seconds KiB" line per run. Each round runs the three
+# commands at both sizes, in an order that rotates from round to round, so that both sizes see the
+# same load of a shared machine; a first round warms the file system's caches and is not kept.
 measure() {
-    local n=$1 dir="$work/cache$1"
-    local -a names=(count find du)
-    local -a cmds=(
-        "$BENCH count $dir"
-        "sh -c 'find $dir -type f -printf \"%T@ %s %p\\n\" | LC_ALL=C sort -n'"
-        "du -sb $dir"
-    )
-    : >"$work/$n.count" && : >"$work/$n.find" && : >"$work/$n.du"
+    local -a names=() cmds=() sizes=()
+    for n in $SMALL $LARGE; do
+        local dir="$work/cache$n"
+        names+=(count find du) sizes+=("$n" "$n" "$n")
+        cmds+=(
+            "$BENCH count $dir"
+            "sh -c 'find $dir -type f -printf \"%T@ %s %p\\n\" | LC_ALL=C sort -n'"
+            "du -sb $dir"
+        )
+        : >"$work/$n.count" && : >"$work/$n.find" && : >"$work/$n.du"
+    done
+    local total=${#cmds[@]}
     for round in $(seq 0 "$RUNS"); do
-        for k in 0 1 2; do
-            local i=$(((round + k) % 3))
+        for k in $(seq 0 $((total - 1))); do
+            local i=$(((round + k) % total))
             local line
             line=$(eval "\"$BENCH\" run ${cmds[$i]}")
-            [ "$round" -eq 0 ] || echo "$line" >>"$work/$n.${names[$i]}"
+            [ "$round" -eq 0 ] || echo "$line" >>"$work/${sizes[$i]}.${names[$i]}"
         done
     done
 }
 
 for n in $SMALL $LARGE; do
     "$BENCH" make "$work/cache$n" "$n"
-    measure "$n"
-    rm -rf "$work/cache$n"
 done
+measure
 
 for n in $SMALL $LARGE; do
     for what in count find du; do
