@@ -452,6 +452,7 @@ TEST_F(FolderFilesWalk, HandsOverEveryFileOnceWithItsStatusAndSubFoldersBeforeTh
             if (h.names[i] == "x2") {
                 EXPECT_EQ(DosDateTimeOfSeconds(h.files[i].Seconds), dosdatetime::FileAge(root + "/X/x2"));
             }
+    ::unlink(odd.c_str()); // the temporary folder would not go with a name it cannot spell
 }
 
 TEST_F(FolderFilesWalk, AnExceptionNamesTheFileBeingHandledAndEndsOnlyItsFolder) {
