@@ -186,8 +186,8 @@ void TPultForm::KeepSourceOpaque() {
     FOpacityCheckPosted = false;
     if (!Timer1->isActive() || !FSourceForm || FSourceForm->Fading)
         return;
-    if (IsOurs(PointerWindow()) && FSourceForm->AlphaBlendValue() != 255)
-        FSourceForm->SetAlphaBlendValue(255);
+    if (IsOurs(PointerWindow()))
+        RaiseSource();
 }
 
 void TPultForm::PointerCrossed(QWidget* widget, bool entered) {
@@ -196,6 +196,16 @@ void TPultForm::PointerCrossed(QWidget* widget, bool entered) {
     else if (FUnderPointer && (FUnderPointer == widget || widget->isAncestorOf(FUnderPointer)))
         FUnderPointer = widget->isWindow() ? nullptr : widget->parentWidget();
     TickSoon();
+}
+
+void TPultForm::RaiseSource() {
+    // Only from its resting opacity: between the two fades of a picture change the source rests
+    // at 0 with no fade running, and the old picture must not flash up before the new one.
+    TForm1* source = FSourceForm;
+    const int alpha = source->AlphaBlendValue();
+    const bool atRest = alpha == qMin(source->MaxBlendValue, 255) || alpha == (source->MaxBlendValue & 0xFF);
+    if (!source->Fading && atRest && alpha != 255)
+        source->SetAlphaBlendValue(255);
 }
 
 QWidget* TPultForm::PointerWindow() const {
@@ -339,8 +349,7 @@ void TPultForm::Timer1Timer() {
         UnwatchSource();
         return;
     }
-    if (!source->Fading)
-        source->SetAlphaBlendValue(255);
+    RaiseSource();
     const bool playing = source->WebTimer->Enabled();
     const qint64 remaining =
         playing ? Countdown.RemainingMs(source->LastImageTime, source->WebTimer->Interval()) : 0;

@@ -82,6 +82,7 @@ private:
     void UnwatchSource();
     void TickSoon();
     void KeepSourceOpaque();
+    void RaiseSource();
     void PointerCrossed(QWidget* widget, bool entered);
     // The window holding the pointer by the events seen, a frame edge counting as a window.
     QWidget* PointerWindow() const;

@@ -352,6 +352,14 @@ TEST_F(PlayPanel, AHoveredSourceTurnsOpaqueAgainWhenAFadeEnds) {
     Hover(hovered);
     ASSERT_TRUE(PultForm->isVisible());
     ASSERT_EQ(hovered->AlphaBlendValue(), 255);
+    // The first half of a picture change ends at 0 with no fade running: the old picture must not
+    // flash up before the new one comes, neither at once nor at the panel's next tick.
+    hovered->Fading = true;
+    hovered->SetAlphaBlendValue(0);
+    hovered->Fading = false;
+    QCoreApplication::processEvents();
+    PultForm->Timer1Timer();
+    EXPECT_EQ(hovered->AlphaBlendValue(), 0);
     // As a fade ends: its last step sets the resting opacity, then the flag goes.
     for (TForm1* w : {hovered, other}) {
         w->Fading = true;
