@@ -21,25 +21,29 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Context switches and nanoseconds on a CPU of every thread of the process, read together.
+# One line per thread of the process: its id, context switches and nanoseconds on a CPU.
 sample() {
-    local pid=$1 switches=0 ns=0 t
-    for t in /proc/"$pid"/task/*; do
-        switches=$((switches + $(awk '/ctxt_switches/ { s += $2 } END { print s + 0 }' "$t/status")))
-        ns=$((ns + $(awk '{ print $1 }' "$t/schedstat")))
+    local t
+    for t in /proc/"$1"/task/*; do
+        echo "${t##*/} $(awk '/ctxt_switches/ { s += $2 } END { print s + 0 }' "$t/status" 2>/dev/null || echo 0) $(awk '{ print $1 }' "$t/schedstat" 2>/dev/null || echo 0)"
     done
-    echo "$switches $ns"
 }
 
-# measure PID: sets RATE (switches/s) and CPU (% of a core) over the next SPAN seconds.
+# RATE (switches/s) and CPU (% of a core) from two samples over SECONDS: a thread that came up in
+# between counts in full, one that ended in between is not counted.
+rates() {
+    read -r RATE CPU < <(awk -v t="$3" 'NR == FNR { s[$1] = $2; c[$1] = $3; next }
+        { ds += $2 - s[$1]; dc += $3 - c[$1] }
+        END { printf "%.1f %.3f\n", ds / t, 100 * dc / 1e9 / t }' "$1" "$2")
+}
+
+# measure PID: sets RATE and CPU over the next SPAN seconds.
 measure() {
-    local s0 c0 s1 c1
-    read -r s0 c0 < <(sample "$1")
+    sample "$1" >"$work/before"
     sleep "$SPAN"
     [ -d /proc/"$1" ] || { echo "bench panel: process $1 ended early" >&2; exit 1; }
-    read -r s1 c1 < <(sample "$1")
-    read -r RATE CPU < <(awk -v s=$((s1 - s0)) -v c=$((c1 - c0)) -v t="$SPAN" \
-        'BEGIN { printf "%.1f %.3f\n", s / t, 100 * c / 1e9 / t }')
+    sample "$1" >"$work/after"
+    rates "$work/before" "$work/after" "$SPAN"
 }
 
 # until SECONDS COMMAND...: runs COMMAND until it succeeds, for at most SECONDS.
@@ -64,11 +68,11 @@ mkdir -m 700 "$work/runtime"
 
 # settled PID: the process used under 5% of a core over the last second (its first loads are done).
 settled() {
-    local a b c d
-    read -r a b < <(sample "$1")
+    sample "$1" >"$work/before"
     sleep 1
-    read -r c d < <(sample "$1")
-    [ $(((d - b) / 10000000)) -lt 5 ]
+    sample "$1" >"$work/after"
+    rates "$work/before" "$work/after" 1
+    awk -v c="$CPU" 'BEGIN { exit !(c < 5) }'
 }
 
 # show_panel PID: the pointer onto the first picture's middle (a move inside it shows the panel too).
