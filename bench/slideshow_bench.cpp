@@ -94,8 +94,9 @@ int Ours(int argc, char** argv) {
                 ++shown;
             }
     });
-    // Half an interval more, so the last planned step has time to show.
-    QTimer::singleShot(seconds * 1000 + interval * 500, &app, [] { QCoreApplication::exit(0); });
+    // Most of an interval more, so the last planned step has time to load and fade in (a picture is
+    // counted once its load has ended), and the step after it has not come yet.
+    QTimer::singleShot(seconds * 1000 + interval * 900, &app, [] { QCoreApplication::exit(0); });
     QApplication::exec();
     const int planned = windows * (seconds / interval);
     // Whether the run measured what it says: the panel up over the first window, or no panel.
