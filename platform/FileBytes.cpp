@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -165,12 +164,12 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes) {
         fail(errno);
     if (fsync(fd) != 0)
         fail(errno);
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0)
-        fail(errno);
+    // The lock lives as long as the descriptor: closed only after the rename, so a start-up clean-up
+    // never takes a finished but not yet renamed file for one a dead writer left.
     if (::rename(tempName.constData(), targetName.constData()) != 0)
         fail(errno);
+    ::close(fd); // the bytes are on disk already (fsync): nothing left for close to report
+    fd = -1;
 
     // Make the rename itself durable; a folder that cannot be synced changes nothing for the caller.
     const int dirFd =
@@ -181,9 +180,26 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes) {
     }
 }
 
-int RemoveStaleTemporaryFiles(const QString& folder, std::chrono::milliseconds minAge) {
-    // The suffix is a 32-bit number in base 36.
-    static const QRegularExpression ours(QStringLiteral("^.+\\.tmp[0-9a-z]{1,7}$"));
+QString TemporaryFileTarget(const QString& fileName) {
+    const qsizetype mark = fileName.lastIndexOf(QLatin1String(TemporaryMark));
+    if (mark < 1)
+        return {};
+    // Exactly the writer's suffix: a 32-bit number in base 36 as QByteArray::number writes it.
+    const QString suffix = fileName.mid(mark + qsizetype(sizeof TemporaryMark) - 1);
+    if (suffix.isEmpty() || suffix.size() > 7)
+        return {};
+    for (const QChar c : suffix)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z')))
+            return {};
+    bool ok = false;
+    const qulonglong value = suffix.toULongLong(&ok, 36);
+    if (!ok || value > 0xFFFFFFFFull || QString::number(value, 36) != suffix)
+        return {};
+    return fileName.left(mark);
+}
+
+int RemoveStaleTemporaryFiles(const QString& folder, const std::function<bool(const QString&)>& written,
+                              std::chrono::milliseconds minAge) {
     const QByteArray native = QFile::encodeName(folder);
     DIR* dir = ::opendir(native.constData());
     if (!dir)
@@ -195,7 +211,8 @@ int RemoveStaleTemporaryFiles(const QString& folder, std::chrono::milliseconds m
     int removed = 0;
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
-        if (!ours.match(QFile::decodeName(name)).hasMatch())
+        const QString target = TemporaryFileTarget(QFile::decodeName(name));
+        if (target.isEmpty() || !written(target))
             continue;
         const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)

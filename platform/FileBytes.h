@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <chrono>
+#include <functional>
 
 // Whole-file reads and atomic whole-file writes. Failures raise EInOutError naming the path and the
 // system's reason.
@@ -20,9 +21,16 @@ int OpenRegularFile(const QString& path, qint64* size = nullptr);
 // file it names, which is the one replaced. The folder must exist.
 void WriteFileAtomically(const QString& path, const QByteArray& bytes);
 
+// The name of the file that a temporary file of WriteFileAtomically stands for: "list.ini" for
+// "list.ini.tmp1k2j3h". Only the writer's exact form counts ("<name>.tmp" and a 32-bit number in
+// base 36, lower case, without leading zeros); any other name gives ''.
+QString TemporaryFileTarget(const QString& fileName);
+
 // Removes from the folder the temporary files that WriteFileAtomically leaves when its process dies
-// in the middle of a write: files of its naming ("<name>.tmp" and its suffix) that no writer holds
-// and that have not changed for minAge. A write going on in another process is never touched.
-// Returns how many were removed; a folder that cannot be read gives 0.
+// in the middle of a write: files of its exact naming whose target name `written` owns, that no
+// writer holds and that have not changed for minAge. Every other file stays, whatever its name or
+// age; a write going on in another process is never touched. Returns how many were removed; a
+// folder that cannot be read gives 0.
 int RemoveStaleTemporaryFiles(const QString& folder,
+                              const std::function<bool(const QString& target)>& written,
                               std::chrono::milliseconds minAge = std::chrono::seconds(10));

@@ -4,26 +4,20 @@
 
 #include <QFile>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+// Without blocking, so a pipe in the file's place cannot hold the start; never through a link.
 int OpenLockFile(const QString& path, int flags) {
     const QByteArray native = QFile::encodeName(path);
     int fd;
     do
-        fd = ::open(native.constData(), flags | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
-    while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-int OpenFolder(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
-    int fd;
-    do
-        fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        fd = ::open(native.constData(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -37,19 +31,28 @@ int TryLock(int fd) {
     return rc == 0 ? 0 : errno;
 }
 
+bool IsRegularFile(int fd) {
+    struct stat st {};
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool HeldOn(int fd) {
     if (fd < 0)
         return false;
-    const bool held = TryLock(fd) == EWOULDBLOCK;
+    const bool held = IsRegularFile(fd) && TryLock(fd) == EWOULDBLOCK;
     ::close(fd); // also drops the lock if the test took it
     return held;
+}
+
+QString Reason(int error) {
+    return QString::fromLocal8Bit(strerror(error));
 }
 
 } // namespace
 
 TNamedMutex::TNamedMutex(const QString& name) : FPath(LockPath(name)) {}
 
-TNamedMutex::TNamedMutex(const OfFolder& folder) : FPath(folder.Folder), FFolder(true) {}
+TNamedMutex::TNamedMutex(const AtPath& file) : FPath(file.File) {}
 
 TNamedMutex::~TNamedMutex() {
     if (FFd >= 0)
@@ -66,28 +69,39 @@ QString TNamedMutex::LockPath(const QString& name) {
     return datafolders::RuntimeDir() + QLatin1Char('/') + fileName;
 }
 
-bool TNamedMutex::Acquire() {
+TNamedMutex::TResult TNamedMutex::TryAcquire() {
     if (FFd >= 0)
-        return true;
+        return TResult::Taken;
     FHeldByOther = false;
-    const int fd = FFolder ? OpenFolder(FPath) : OpenLockFile(FPath, O_CREAT);
-    if (fd < 0)
-        return false;
+    FFailureReason.clear();
+    const int fd = OpenLockFile(FPath, O_RDWR | O_CREAT);
+    if (fd < 0) {
+        FFailureReason = Reason(errno);
+        return TResult::Failed;
+    }
+    if (!IsRegularFile(fd)) {
+        ::close(fd);
+        FFailureReason = QStringLiteral("not a regular file");
+        return TResult::Failed;
+    }
     const int error = TryLock(fd);
     if (error != 0) {
-        FHeldByOther = error == EWOULDBLOCK;
         ::close(fd);
-        return false;
+        FHeldByOther = error == EWOULDBLOCK;
+        if (FHeldByOther)
+            return TResult::HeldByOther;
+        FFailureReason = Reason(error);
+        return TResult::Failed;
     }
     FFd = fd;
-    return true;
+    return TResult::Taken;
 }
 
 bool TNamedMutex::HeldElsewhere(const QString& name) {
     // No lock file: nobody has ever held it.
-    return HeldOn(OpenLockFile(LockPath(name), 0));
+    return HeldOn(OpenLockFile(LockPath(name), O_RDWR));
 }
 
-bool TNamedMutex::HeldElsewhere(const OfFolder& folder) {
-    return HeldOn(OpenFolder(folder.Folder));
+bool TNamedMutex::HeldElsewhere(const AtPath& file) {
+    return HeldOn(OpenLockFile(file.File, O_RDONLY));
 }

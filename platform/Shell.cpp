@@ -1,6 +1,7 @@
 #include "Shell.h"
 
 #include "DataFolders.h"
+#include "Exceptions.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -11,7 +12,10 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace shell {
 
@@ -116,13 +120,26 @@ QString AutostartExecValue(const QString& programPath) {
     return value;
 }
 
-bool WriteAutostartEntry(const QString& programPath) {
+namespace {
+
+[[noreturn]] void RaiseAutostart(const QString& what, const QString& path, const QString& reason) {
+    throw EInOutError(QStringLiteral("Cannot %1 the autostart entry \"%2\": %3").arg(what, path, reason));
+}
+
+} // namespace
+
+void WriteAutostartEntry(const QString& programPath) {
     const QString path = AutostartEntryPath();
-    if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
+    if (path.isEmpty())
+        RaiseAutostart(QStringLiteral("write"), QStringLiteral("autostart/glimmora.desktop"),
+                       QStringLiteral("there is no configuration folder"));
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        RaiseAutostart(QStringLiteral("write"), path,
+                       QStringLiteral("the folder \"%1\" cannot be made").arg(folder));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        RaiseAutostart(QStringLiteral("write"), path, file.errorString());
     const QString entry = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"
                                          "Name=Glimmora\n"
@@ -132,13 +149,17 @@ bool WriteAutostartEntry(const QString& programPath) {
                                          "Terminal=false\n"
                                          "X-GNOME-Autostart-enabled=true\n");
     file.write(entry.toUtf8());
-    return file.commit();
+    if (!file.commit())
+        RaiseAutostart(QStringLiteral("write"), path, file.errorString());
 }
 
 void RemoveAutostartEntry() {
     const QString path = AutostartEntryPath();
-    if (!path.isEmpty())
-        QFile::remove(path);
+    if (path.isEmpty())
+        return; // no configuration folder: no entry either
+    if (::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT || errno == ENOTDIR)
+        return;
+    RaiseAutostart(QStringLiteral("remove"), path, QString::fromLocal8Bit(strerror(errno)));
 }
 
 void SetAutostart(bool on, const QString& programPath) {

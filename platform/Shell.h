@@ -20,11 +20,13 @@ void Launch(const QString& file, const QString& parameters = {}, const QString& 
 
 // The XDG autostart entry that starts the program at log-in.
 QString AutostartEntryPath();
-// Writes the entry with the quoted program path as its Exec line; false on failure.
-bool WriteAutostartEntry(const QString& programPath);
+// Writes the entry with the quoted program path as its Exec line. Raises EInOutError naming the
+// entry and the reason when it cannot be written (no config folder, or one that cannot be made).
+void WriteAutostartEntry(const QString& programPath);
+// Removes the entry; one that is not there is no error. Raises EInOutError when it stays.
 void RemoveAutostartEntry();
-// Writes the entry for the program when on, removes it when off. An entry that cannot be written
-// (no config folder, or one that cannot be made) is left unwritten without a word.
+// Writes the entry for the program when on, removes it when off; raises as those two do, so a
+// start at log-in that will not happen is never left unsaid.
 void SetAutostart(bool on, const QString& programPath);
 // The Exec value that starts that program, quoted and escaped as desktop entries require.
 QString AutostartExecValue(const QString& programPath);

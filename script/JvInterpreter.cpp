@@ -1,9 +1,20 @@
 #include "JvInterpreter.h"
 
+#include "FreeMemory.h"
 #include "Nodes.h"
 #include "Parser.h"
 
+#include <QScopeGuard>
+
 using namespace script;
+
+namespace {
+
+// A run that held more than this (in UTF-16 units) hands the memory it freed back to the system when
+// it ends: millions of list items leave the allocator's pools full otherwise.
+constexpr qint64 ReturnMemoryAfter = 8 * 1024 * 1024;
+
+} // namespace
 
 TJvInterpreterProgram::TJvInterpreterProgram() = default;
 
@@ -26,7 +37,14 @@ void TJvInterpreterProgram::Run() {
     if (!unit->Main->Params.empty())
         throw EJvInterpreterError(unit->Main->Pos, unit->Lines.LineOf(unit->Main->Pos),
                                   QStringLiteral("Procedure 'main' must not have parameters"));
+    qint64 peak = 0;
+    const auto giveBack = qScopeGuard([&peak] {
+        if (peak > ReturnMemoryAfter)
+            ReturnFreeMemory();
+    });
     TRuntime rt(*unit, *this, FAbort, FTimeBudgetMs);
+    // Read before the run's lists and values go, and given back after.
+    const auto notePeak = qScopeGuard([&peak, &rt] { peak = rt.Memory->Peak(); });
     TFrame top{&rt, nullptr, nullptr, nullptr};
     try {
         rt.CheckBudget(0);

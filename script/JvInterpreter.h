@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <span>
@@ -69,6 +70,9 @@ public:
     std::function<void(const QString& message)> OnShowMessage;
     // Asked now and then while a script runs (on its thread); true stops the run as Abort does.
     std::function<bool()> Cancelled;
+    // Where a run reads the time its budget is measured by; unset, the steady clock. Tests set a
+    // clock of their own so that the budget runs out exactly where they say.
+    std::function<std::chrono::steady_clock::time_point()> Clock;
 
     // Parses Pas (unless it is unchanged since the last run) and runs main on the calling thread.
     // Script errors raise EJvInterpreterError; the handler's own exceptions pass through.

@@ -141,7 +141,7 @@ TRuntime::TRuntime(const TUnit& unit, TJvInterpreterProgram& program, const std:
         Globals.push_back(DefaultOf(kind));
     if (budgetMs > 0) {
         FHasDeadline = true;
-        FDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(budgetMs);
+        FDeadline = Now() + std::chrono::milliseconds(budgetMs);
     }
     FCountdown = TicksPerCheck;
     FStackBase = CurrentStackAddress();
@@ -193,10 +193,14 @@ void TRuntime::CheckBudget(int pos) {
     FCountdown = TicksPerCheck;
     if (FAbort.load(std::memory_order_relaxed) || (Program.Cancelled && Program.Cancelled()))
         Fatal(pos, QStringLiteral("Script aborted"));
-    if (FHasDeadline && std::chrono::steady_clock::now() >= FDeadline) {
+    if (FHasDeadline && Now() >= FDeadline) {
         FCountdown = 0; // every later tick checks again, so finally blocks cannot run on for ever
         Fatal(pos, QStringLiteral("Script stopped: time budget exceeded"));
     }
+}
+
+std::chrono::steady_clock::time_point TRuntime::Now() const {
+    return Program.Clock ? Program.Clock() : std::chrono::steady_clock::now();
 }
 
 void TRuntime::EnterCall(int pos) {

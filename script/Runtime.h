@@ -115,6 +115,8 @@ public:
     std::vector<std::shared_ptr<TScriptException>> Handling;
 
 private:
+    std::chrono::steady_clock::time_point Now() const;
+
     const std::atomic<bool>& FAbort;
     bool FHasDeadline = false;
     std::chrono::steady_clock::time_point FDeadline;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
+#include <algorithm>
 #include <memory>
 
 namespace script {
@@ -9,10 +11,28 @@ namespace script {
 // exhausted machine.
 constexpr qint64 MaxStringLength = 64 * 1024 * 1024;
 
-// Most text one run may hold in its string lists and in the calls under way, in UTF-16 units; each
-// list item counts ItemOverhead more. Past it the growing step is a script error.
+// Most memory one run may hold in its string lists and in the calls under way, in UTF-16 units
+// (512 MiB). Lists count what they really take (StringUnits, SlotUnits) and a split counts the text
+// it splits, so the process's peak follows the count. Past it the growing step is a script error.
 constexpr qint64 MaxHeldLength = 256 * 1024 * 1024;
-constexpr qint64 ItemOverhead = 16;
+
+// A list's array holds one QString per item.
+constexpr qint64 SlotUnits = qint64(sizeof(QString)) / 2;
+
+// What the allocator hands out for the characters of s, in units: the block's header, the
+// characters it has room for and the terminator, rounded up to the allocator's 16-byte chunks with
+// their 8-byte head. Nothing for the shared empty string.
+inline qint64 StringUnits(const QString& s) {
+    if (s.capacity() == 0)
+        return 0;
+    const qint64 bytes = 16 + 2 * (qint64(s.capacity()) + 1) + 8;
+    return ((bytes + 15) & ~qint64(15)) / 2;
+}
+
+// A list's array of capacity slots, in units.
+inline qint64 ArrayUnits(qsizetype capacity) {
+    return capacity == 0 ? 0 : (16 + capacity * SlotUnits * 2 + 8 + 15) / 16 * 8;
+}
 
 // Raises the script error of a string past MaxStringLength.
 [[noreturn]] void StringTooLong();
@@ -27,12 +47,16 @@ public:
         if (units > MaxHeldLength - FHeld)
             HeldTooMuch();
         FHeld += units;
+        FPeak = std::max(FPeak, FHeld);
     }
     void Give(qint64 units) { FHeld -= units; }
     qint64 Held() const { return FHeld; }
+    // The most it has held at once.
+    qint64 Peak() const { return FPeak; }
 
 private:
     qint64 FHeld = 0;
+    qint64 FPeak = 0;
 };
 using TMemoryBoundRef = std::shared_ptr<TMemoryBound>;
 

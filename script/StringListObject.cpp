@@ -1,8 +1,9 @@
 #include "StringListObject.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 
-using script::ItemOverhead;
+using script::ArrayUnits;
 using script::MaxStringLength;
 
 namespace {
@@ -27,7 +28,22 @@ bool BoolArg(const TVariant& value) {
 }
 
 qint64 UnitsOf(const QString& item) {
-    return item.size() + ItemOverhead;
+    return script::StringUnits(item);
+}
+
+// Room for count slots in list: the new array is charged before it is made, and the old one's
+// charge given back once the items have moved, so the moment both are held is counted too.
+// arrayUnits holds what the list's array is charged now; take and give change the count.
+template <typename Take, typename Give>
+void MakeRoom(QStringList& list, qsizetype count, qint64& arrayUnits, Take take, Give give) {
+    if (count <= list.capacity())
+        return;
+    const qsizetype capacity = std::max<qsizetype>({count, list.capacity() * 2, 16});
+    const qint64 units = ArrayUnits(capacity);
+    take(units);
+    list.reserve(capacity);
+    give(arrayUnits);
+    arrayUnits = units;
 }
 
 bool IsBlank(QChar c) {
@@ -39,24 +55,29 @@ bool IsBlank(QChar c) {
 }
 
 // Items split out of a text, counted against the bound as they come, so a text that splits into
-// millions of items fails before they are all made.
+// millions of items fails before they are all made. The text itself counts while it is split.
 class TItemCollector {
 public:
-    explicit TItemCollector(const script::TMemoryBoundRef& bound) : FBound(bound) {}
+    TItemCollector(const script::TMemoryBoundRef& bound, const QString& text) : FBound(bound) {
+        FTextUnits = UnitsOf(text);
+        if (FBound)
+            FBound->Take(FTextUnits);
+    }
     ~TItemCollector() {
         if (FBound)
-            FBound->Give(Units);
+            FBound->Give(Units + FTextUnits);
     }
     TItemCollector(const TItemCollector&) = delete;
     TItemCollector& operator=(const TItemCollector&) = delete;
     void Append(QString item) {
-        const qint64 units = UnitsOf(item);
-        if (FBound)
-            FBound->Take(units);
-        Units += units;
+        MakeRoom(
+            Items, Items.size() + 1, FArrayUnits, [this](qint64 units) { Take(units); },
+            [this](qint64 units) { Give(units); });
+        Take(UnitsOf(item));
         Items.append(std::move(item));
     }
-    // Hands the items and their count over; the collector then gives nothing back.
+    // Hands the items and their count (their array included) over; the collector then gives nothing
+    // back but the text's count.
     QStringList Release(qint64& units) {
         units = Units;
         Units = 0;
@@ -67,7 +88,20 @@ public:
     qint64 Units = 0;
 
 private:
+    void Take(qint64 units) {
+        if (FBound)
+            FBound->Take(units);
+        Units += units;
+    }
+    void Give(qint64 units) {
+        if (FBound)
+            FBound->Give(units);
+        Units -= units;
+    }
+
     script::TMemoryBoundRef FBound;
+    qint64 FTextUnits = 0;
+    qint64 FArrayUnits = 0;
 };
 
 } // namespace
@@ -91,7 +125,20 @@ void TScriptStringList::Take(qint64 units) {
     FHeld += units;
 }
 
+void TScriptStringList::Give(qint64 units) {
+    if (FBound)
+        FBound->Give(units);
+    FHeld -= units;
+}
+
+void TScriptStringList::Room(qsizetype count) {
+    MakeRoom(
+        FItems, count, FArrayUnits, [this](qint64 units) { Take(units); },
+        [this](qint64 units) { Give(units); });
+}
+
 void TScriptStringList::InsertItem(int i, const QString& item) {
+    Room(FItems.size() + 1);
     Take(UnitsOf(item));
     FItems.insert(i, item);
 }
@@ -100,24 +147,20 @@ void TScriptStringList::ReplaceItem(int i, const QString& item) {
     const qint64 old = UnitsOf(FItems[i]);
     Take(UnitsOf(item));
     FItems[i] = item;
-    FHeld -= old;
-    if (FBound)
-        FBound->Give(old);
+    Give(old);
 }
 
 void TScriptStringList::RemoveItem(int i) {
     const qint64 old = UnitsOf(FItems[i]);
     FItems.removeAt(i);
-    FHeld -= old;
-    if (FBound)
-        FBound->Give(old);
+    Give(old);
 }
 
 void TScriptStringList::ReplaceAll(QStringList items, qint64 units) {
-    if (FBound)
-        FBound->Give(FHeld);
+    Give(FHeld);
     FItems = std::move(items);
     FHeld = units;
+    FArrayUnits = ArrayUnits(FItems.capacity());
 }
 
 void TScriptStringList::Clear() {
@@ -132,22 +175,26 @@ void TScriptStringList::Load(QStringList items, qint64 units) {
     Sort();
     if (FDuplicates == DupAccept)
         return;
+    // The kept items' array is held beside the list's until it takes the list's place.
+    const qint64 keptArray = ArrayUnits(FItems.size());
+    Take(keptArray);
     QStringList kept;
-    qint64 keptUnits = 0;
+    qint64 keptUnits = keptArray;
     kept.reserve(FItems.size());
     for (const QString& item : std::as_const(FItems)) {
         if (!kept.isEmpty() && Compare(kept.back(), item) == 0) {
-            if (FDuplicates == DupError)
+            if (FDuplicates == DupError) {
+                Give(keptArray);
                 ListError("String list does not allow duplicates");
+            }
             continue;
         }
         kept.append(item);
         keptUnits += UnitsOf(item);
     }
-    if (FBound)
-        FBound->Give(FHeld - keptUnits);
+    Give(FHeld - keptUnits);
     FItems = std::move(kept);
-    FHeld = keptUnits;
+    FArrayUnits = keptArray;
 }
 
 int TScriptStringList::CheckIndex(const TVariant& index, int count) const {
@@ -205,6 +252,10 @@ void TScriptStringList::CheckNotSorted() const {
 }
 
 void TScriptStringList::Sort() {
+    // The merge sort's buffer of slots is held while it runs.
+    const qint64 buffer = ArrayUnits(FItems.size());
+    Take(buffer);
+    const auto giveBack = qScopeGuard([&] { Give(buffer); });
     std::stable_sort(FItems.begin(), FItems.end(),
                      [this](const QString& a, const QString& b) { return Compare(a, b) < 0; });
 }
@@ -269,7 +320,7 @@ QString TScriptStringList::Text() const {
 }
 
 void TScriptStringList::SetText(const QString& text) {
-    TItemCollector items(FBound);
+    TItemCollector items(FBound, text);
     const int length = static_cast<int>(text.size());
     int start = 0;
     for (int i = 0; i < length; ++i) {
@@ -316,7 +367,7 @@ QString TScriptStringList::DelimitedText(QChar delimiter, QChar quote) const {
 }
 
 void TScriptStringList::SetDelimitedText(const QString& text, QChar delimiter, QChar quote) {
-    TItemCollector items(FBound);
+    TItemCollector items(FBound, text);
     const int length = static_cast<int>(text.size());
     int p = 0;
     while (p < length && IsBlank(text[p]))

@@ -65,6 +65,9 @@ private:
     // The items of a whole new text, sorted and thinned out by Duplicates when the list is sorted.
     void Load(QStringList items, qint64 units);
     void Take(qint64 units);
+    void Give(qint64 units);
+    // Room for count items in the array, charged before it is made.
+    void Room(qsizetype count);
 
     QStringList FItems;
     QChar FNameValueSeparator = QLatin1Char('=');
@@ -72,5 +75,6 @@ private:
     bool FCaseSensitive = false;
     TDuplicates FDuplicates = DupIgnore;
     script::TMemoryBoundRef FBound;
-    qint64 FHeld = 0;
+    qint64 FHeld = 0;       // items' characters and the array
+    qint64 FArrayUnits = 0; // the array's part of FHeld
 };

@@ -11,6 +11,7 @@
 #include "Variant.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -20,19 +21,6 @@ constexpr qint64 MaxPictureSize = 100 * 1048576;
 
 bool SameName(const QString& identifier, QLatin1StringView name) {
     return identifier.compare(name, Qt::CaseInsensitive) == 0;
-}
-
-// Prefix table of the old text for a search that can step back when a match is taken out again.
-std::vector<qsizetype> FailureTable(const QString& pattern) {
-    std::vector<qsizetype> fail(pattern.size() + 1, 0);
-    for (qsizetype i = 1, k = 0; i < pattern.size(); ++i) {
-        while (k > 0 && pattern[i] != pattern[k])
-            k = fail[k];
-        if (pattern[i] == pattern[k])
-            ++k;
-        fail[i + 1] = k;
-    }
-    return fail;
 }
 
 // The picture's size from its JPEG header; empty when the bytes are no JPEG picture. The pixels
@@ -52,14 +40,14 @@ constexpr qsizetype BudgetCheckEvery = 1 << 16;
 
 // Every OldText replaced by NewText from left to right, each search starting just after the last
 // replacement: linear in the text and the result, which stays within the script length bound.
-QString ReplaceForward(QStringView source, QStringView oldText, QStringView newText) {
+QString ReplaceForward(QStringView source, QStringView oldText, QStringView newText, qint64 maxLength) {
     QString out;
     qsizetype from = 0;
     qsizetype checked = 0;
     for (;;) {
         const qsizetype at = source.indexOf(oldText, from);
         const qsizetype end = at < 0 ? source.size() : at;
-        if (qint64(out.size()) + (end - from) + (at < 0 ? 0 : newText.size()) > script::MaxStringLength)
+        if (qint64(out.size()) + (end - from) + (at < 0 ? 0 : newText.size()) > maxLength)
             script::StringTooLong();
         out += source.mid(from, end - from);
         if (at < 0)
@@ -133,73 +121,156 @@ TDownloadedImage DownloadImage(const QString& URL, TImageCache* cache, const TDo
     return image;
 }
 
-// The text is read once from left to right through a stack: `out` never holds an occurrence, so
-// when its end completes one, that occurrence is the first in the whole text. The occurrence is
-// taken off and the new text is read again in front of the rest, which finds exactly what a search
-// from the start would find, in time linear in the text instead of quadratic.
-QString ReplaceSubString(const QString& Source, const QString& OldText, const QString& NewText) {
-    if (OldText.isEmpty())
+namespace {
+
+// The text of a replacement in progress, held in one buffer with a gap: Buf[0, Read) is the part
+// already read, which holds no occurrence of the old text, and Buf[Pending, size) the part still to
+// read. A replacement cuts the occurrence out around the gap and puts the new text in front of the
+// part still to read, so the next search starts where the text can have changed and nothing that
+// was read is ever searched again.
+class TGapText {
+public:
+    TGapText(QStringView source, QStringView oldText, QStringView newText, qint64 maxLength)
+        : FOld(oldText), FNew(newText), FMaxLength(maxLength) {
+        // Pairs that do not lengthen the text widen the gap with every replacement: no room is needed.
+        const qsizetype room =
+            newText.size() > oldText.size() ? std::min<qsizetype>(source.size() / 2 + 64, 1 << 20) : 0;
+        FBuf.resize(source.size() + room);
+        FPending = room;
+        std::copy(source.begin(), source.end(), FBuf.begin() + FPending);
+    }
+
+    // Replaces the first occurrence of the whole text; false when there is none left.
+    bool ReplaceFirst() {
+        qsizetype start = 0; // of the occurrence, in the part already read
+        qsizetype taken = 0; // characters of it in the part still to read
+        if (!Straddling(start, taken)) {
+            const QStringView rest(FBuf.data() + FPending, FBuf.size() - FPending);
+            const qsizetype at = rest.indexOf(FOld);
+            FWork += at < 0 ? rest.size() : at;
+            if (at < 0)
+                return false;
+            MoveAcross(at);
+            start = FRead;
+            taken = FOld.size();
+        }
+        FRead = start;
+        FPending += taken;
+        const qint64 length = qint64(FRead) + (FBuf.size() - FPending) + FNew.size();
+        if (length > FMaxLength)
+            script::StringTooLong();
+        if (FPending - FRead < FNew.size())
+            Widen(length);
+        FPending -= FNew.size();
+        std::copy(FNew.begin(), FNew.end(), FBuf.begin() + FPending);
+        FWork += FOld.size() + FNew.size();
+        return true;
+    }
+
+    // Work done since it was last taken, in characters.
+    qsizetype TakeWork() { return std::exchange(FWork, 0); }
+
+    QString Result() && {
+        MoveAcross(FBuf.size() - FPending);
+        FBuf.resize(FRead);
+        if (FBuf.capacity() > 2 * FBuf.size() + 1024)
+            FBuf.squeeze();
+        return std::move(FBuf);
+    }
+
+private:
+    // An occurrence that begins in the part already read and ends in the part still to read. As the
+    // part read holds none, the first occurrence of the whole text is either such a one or the first
+    // in the part still to read.
+    bool Straddling(qsizetype& start, qsizetype& taken) const {
+        const qsizetype m = FOld.size();
+        const qsizetype before = std::min<qsizetype>(FRead, m - 1);
+        const qsizetype after = std::min<qsizetype>(FBuf.size() - FPending, m - 1);
+        if (before == 0 || before + after < m)
+            return false;
+        const QChar* read = FBuf.constData();
+        const QChar* pending = FBuf.constData() + FPending;
+        if (m > 32) {
+            // Long old texts: one search over the seam instead of a comparison at every start.
+            QString seam;
+            seam.reserve(before + after);
+            seam.append(read + FRead - before, before).append(pending, after);
+            const qsizetype at = seam.indexOf(FOld);
+            if (at < 0 || at >= before)
+                return false;
+            start = FRead - before + at;
+            taken = m - (before - at);
+            return true;
+        }
+        for (qsizetype s = FRead - before; s < FRead; ++s) {
+            const qsizetype left = FRead - s; // characters of the occurrence before the gap
+            if (m - left > after)
+                continue;
+            if (QStringView(read + s, left) == FOld.first(left) &&
+                QStringView(pending, m - left) == FOld.sliced(left)) {
+                start = s;
+                taken = m - left;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Moves count characters from the front of the part still to read to the end of the part read.
+    void MoveAcross(qsizetype count) {
+        if (FRead != FPending)
+            std::copy(FBuf.constData() + FPending, FBuf.constData() + FPending + count, FBuf.data() + FRead);
+        FRead += count;
+        FPending += count;
+        FWork += count;
+    }
+
+    // Makes room for the new text; the text then holds length characters.
+    void Widen(qint64 length) {
+        const qsizetype rest = FBuf.size() - FPending;
+        const qsizetype size =
+            qsizetype(std::max<qint64>(length, std::min<qint64>(qint64(FBuf.size()) * 3 / 2, FMaxLength)));
+        QString wider(size, Qt::Uninitialized);
+        std::copy(FBuf.constData(), FBuf.constData() + FRead, wider.data());
+        std::copy(FBuf.constData() + FPending, FBuf.constData() + FBuf.size(), wider.data() + size - rest);
+        FBuf = std::move(wider);
+        FPending = size - rest;
+    }
+
+    QStringView FOld;
+    QStringView FNew;
+    qint64 FMaxLength;
+    QString FBuf;
+    qsizetype FRead = 0;
+    qsizetype FPending = 0;
+    qsizetype FWork = 0;
+};
+
+} // namespace
+
+// The definition's own search from the start, one replacement at a time, without its cost: the
+// text already searched is never searched again (see TGapText), so the work is the text's length
+// plus, for each replacement, the lengths of the old and the new text.
+QString ReplaceSubString(const QString& Source, const QString& OldText, const QString& NewText,
+                         qint64 MaxLength) {
+    if (OldText.isEmpty() || !Source.contains(OldText))
         return Source;
     // A new text that holds the old one would be found again for ever: replace forward instead,
     // each search starting just after the last replacement.
     if (NewText.contains(OldText))
-        return ReplaceForward(Source, OldText, NewText);
-
-    const qsizetype m = OldText.size();
-    const std::vector<qsizetype> fail = FailureTable(OldText);
-    // Pairs such as "ab" -> "bbaa" keep forming new occurrences with the text around them and never
-    // end; past this many replacements the rest is replaced forward. Pairs that shrink the text,
-    // and texts where no replacement forms a new occurrence, stay far below it.
-    const qint64 maxRestarts = qint64(Source.size()) + 65536;
-
-    QString out;
-    out.reserve(Source.size());
-    std::vector<qsizetype> matched; // matched[i]: length of old text matched after out[0..i)
-    matched.reserve(Source.size() + 1);
-    matched.push_back(0);
-    QString reread; // new text still to be read, last character first
-    qsizetype next = 0;
-    qint64 replacements = 0;
-    for (qint64 step = 1;; ++step) {
-        if (step % BudgetCheckEvery == 0) {
-            // Growing pairs only grow: past the bound now, the result would be too.
-            if (qint64(out.size()) + reread.size() > script::MaxStringLength)
-                script::StringTooLong();
+        return ReplaceForward(Source, OldText, NewText, MaxLength);
+    TGapText text(Source, OldText, NewText, MaxLength);
+    qsizetype work = 0;
+    while (text.ReplaceFirst()) {
+        work += text.TakeWork();
+        if (work > BudgetCheckEvery) {
+            // Pairs that keep forming new occurrences can take as long as they like: the run's budget ends
+            // them.
             script::CheckScriptBudget();
+            work = 0;
         }
-        QChar c;
-        if (!reread.isEmpty()) {
-            c = reread.back();
-            reread.chop(1);
-        } else if (next < Source.size()) {
-            c = Source[next++];
-        } else {
-            break;
-        }
-        qsizetype k = matched.back();
-        while (k > 0 && OldText[k] != c)
-            k = fail[k];
-        if (OldText[k] == c)
-            ++k;
-        out += c;
-        matched.push_back(k);
-        if (k < m)
-            continue;
-
-        out.chop(m);
-        matched.resize(matched.size() - m);
-        if (++replacements > maxRestarts) {
-            std::reverse(reread.begin(), reread.end());
-            reread += QStringView(Source).mid(next);
-            const QString rest = ReplaceForward(reread, OldText, NewText);
-            if (qint64(out.size()) + NewText.size() + rest.size() > script::MaxStringLength)
-                script::StringTooLong();
-            return out + NewText + rest;
-        }
-        for (qsizetype i = NewText.size() - 1; i >= 0; --i)
-            reread += NewText[i];
     }
-    return out;
+    return std::move(text).Result();
 }
 
 // After a tag is taken out, the text before it holds neither "<" nor ">", so the next first "<" and

@@ -4,6 +4,8 @@
 #include <QSize>
 #include <QString>
 
+#include "ScriptLimits.h"
+
 class TImageCache;
 class TVariant;
 class TJvInterpreterArgs;
@@ -58,14 +60,16 @@ TDownloadedImage DownloadImage(const QString& URL, TImageCache* cache,
 
 // Every occurrence of OldText replaced by NewText, case regarded. After each replacement the search
 // starts again from the beginning, so a replacement that forms a new occurrence with the text around
-// it is replaced too ("ab" by "b" in "aab" gives "b"). When NewText holds OldText that would never
-// end; such a pair is replaced forward instead, each search starting just after the last
-// replacement. So is the rest of the text once a pair has formed more new occurrences than the
-// source has characters (plus 65536), as "ab" by "bbaa" does for ever. An empty OldText leaves the
-// source unchanged. Linear in the length of the text and the result. A result past the script length
-// bound raises EScriptError ("Out of memory: string too long"); inside a script run, long work looks at
-// the run's time budget and ends the run when it has run out.
-QString ReplaceSubString(const QString& Source, const QString& OldText, const QString& NewText);
+// it is replaced too ("ab" by "b" in "aab" gives "b"); every pair whose replacements come to an end
+// gives that end's text. An empty OldText leaves the source unchanged. Only what never ends is
+// bounded: a NewText that holds OldText is replaced forward instead, each search starting just after
+// the last replacement; a text that grows past the script length bound (a result that long, or a
+// pair such as "ab" by "bbaa" that grows for ever) raises EScriptError ("Out of memory: string too
+// long"). Work is the length of the text plus that of the old and new text for each replacement;
+// inside a script run it looks at the run's time budget and ends the run when it has run out.
+// MaxLength stands in for the script length bound where a test needs a smaller one.
+QString ReplaceSubString(const QString& Source, const QString& OldText, const QString& NewText,
+                         qint64 MaxLength = script::MaxStringLength);
 
 // Removes every "<...>" from the front while the first "<" comes before the first ">".
 QString RemoveTags(const QString& Text);

@@ -2,6 +2,7 @@
 
 #include "PathParts.h"
 
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
@@ -20,6 +21,22 @@ QStringList LocalDropPaths(const QMimeData& data) {
         if (!path.isEmpty())
             paths << path;
     }
+    return paths;
+}
+
+QStringList TakeDropAsCopy(QDropEvent& event, bool acceptedOnly) {
+    QStringList paths;
+    if ((event.possibleActions() & Qt::CopyAction) && event.mimeData()) {
+        paths = LocalDropPaths(*event.mimeData());
+        if (acceptedOnly)
+            paths = AcceptedDropPaths(paths);
+    }
+    if (paths.isEmpty()) {
+        event.ignore();
+        return {};
+    }
+    event.setDropAction(Qt::CopyAction);
+    event.accept();
     return paths;
 }
 

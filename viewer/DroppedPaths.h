@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class QDropEvent;
 class QMimeData;
 
 // Files and folders dropped on a picture window or on the properties dialog.
@@ -11,6 +12,11 @@ class QMimeData;
 // The local paths of a drop, whole and in drop order; addresses that name no file on this
 // machine are left out.
 QStringList LocalDropPaths(const QMimeData& data);
+
+// Takes a drag or drop as a copy and gives its local paths (only the accepted ones with
+// acceptedOnly); a source that offers no copy, or no such path, is refused and gives none. A file
+// manager deletes what it moved, so a drop is never taken as a move.
+QStringList TakeDropAsCopy(QDropEvent& event, bool acceptedOnly);
 
 // A path a drop adds: a ".bmp", ".jpg" or ".script" file by its extension in any case, or an
 // existing folder whatever its name.

@@ -85,21 +85,40 @@ QString CommonDataFolderFor(const QString& exePath) {
 
 } // namespace
 
-bool TakeInstanceLock(const QString& exePath) {
-    const QString folder = UserDataFolderFor(exePath);
-    if (GlimmoraMutex && GlimmoraMutex->Path() != folder)
+QString InstanceLockFile(const QString& exePath) {
+    return UserDataFolderFor(exePath) + QStringLiteral("GlimmoraMutex");
+}
+
+TInstanceLock TakeInstanceLock(const QString& exePath) {
+    const QString file = InstanceLockFile(exePath);
+    if (GlimmoraMutex && GlimmoraMutex->Path() != file)
         GlimmoraMutex.reset();
     if (!GlimmoraMutex) {
-        MakeFolder(folder);
-        GlimmoraMutex = std::make_unique<TNamedMutex>(TNamedMutex::OfFolder{folder});
+        MakeFolder(UserDataFolderFor(exePath));
+        GlimmoraMutex = std::make_unique<TNamedMutex>(TNamedMutex::AtPath{file});
     }
-    return GlimmoraMutex->IsHeld() || GlimmoraMutex->Acquire() || !GlimmoraMutex->HeldByOther();
+    switch (GlimmoraMutex->TryAcquire()) {
+    case TNamedMutex::TResult::Taken:
+        return {TInstanceLock::Taken, {}};
+    case TNamedMutex::TResult::HeldByOther:
+        return {TInstanceLock::HeldByOther, {}};
+    case TNamedMutex::TResult::Failed:
+        break;
+    }
+    return {TInstanceLock::Failed,
+            QStringLiteral("Cannot lock \"%1\": %2.\nGlimmora does not start, so that no other instance "
+                           "writes the same settings at the same time.")
+                .arg(file, GlimmoraMutex->FailureReason())};
 }
 
 void RemoveStaleWrites(const QString& exePath) {
     const QString user = UserDataFolderFor(exePath);
-    for (const QString& folder : {user, user + QStringLiteral("Lists"), CommonDataFolderFor(exePath)})
-        RemoveStaleTemporaryFiles(folder);
+    RemoveStaleTemporaryFiles(user, [](const QString& name) {
+        return name == QLatin1String("conf.ini") || name == QLatin1String("list.ini");
+    });
+    RemoveStaleTemporaryFiles(user + QStringLiteral("Lists"), IsPlayListFileName);
+    RemoveStaleTemporaryFiles(CommonDataFolderFor(exePath),
+                              [](const QString& name) { return name == QLatin1String("common.ini"); });
 }
 
 void ProcessSetUp(const QString& exePath) {
@@ -174,6 +193,12 @@ QString PlayListBaseName(const QString& id) {
 }
 
 } // namespace
+
+bool IsPlayListFileName(const QString& fileName) {
+    // The plain IDs and the percent-encoded names of the others, digest included.
+    static const QRegularExpression made(QStringLiteral("^[A-Za-z0-9._~%-]{1,200}\\.lst$"));
+    return made.match(fileName).hasMatch();
+}
 
 QString PlayListFileName(const QString& id) {
     return PlayListFileName(ListsDir, id);

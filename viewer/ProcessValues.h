@@ -35,14 +35,22 @@ QString UserDataFolderFor(const QString& exePath);
 // "Lists" and "Cache", the three settings files, the download cache with its settings and the
 // fade speed. exePath decides the data folders' suffix.
 void ProcessSetUp(const QString& exePath);
-// Takes the single-instance lock for the life of the process: the lock of the data folder the
-// instance writes (made if need be), so instances that would share their settings never run
-// together, whatever their runtime folders. False only when another instance holds it; a folder
-// that cannot be made or opened does not stop the start (the writes into it fail visibly later).
-// Checking and taking in one step leaves no gap for two instances started at the same moment.
-bool TakeInstanceLock(const QString& exePath);
-// Removes the temporary files that writes cut off by a crash left in the data folders. Call it
-// with the instance lock held.
+// The single-instance lock: what taking it found, and why it failed when it did.
+struct TInstanceLock {
+    enum TState { Taken, HeldByOther, Failed } State = Failed;
+    QString Error; // for Failed: a message for the error box
+};
+// The file whose lock is the instance's: "GlimmoraMutex" in the data folder of the program at exePath.
+QString InstanceLockFile(const QString& exePath);
+// Takes the single-instance lock for the life of the process: the lock of a file in the data
+// folder the instance writes (folder and file made if need be), so instances that would share
+// their settings never run together, whatever their runtime folders. Checking and taking in one
+// step leaves no gap for two instances started at the same moment. A lock that cannot be taken
+// for any other reason than another instance (a folder that cannot be made, a file system without
+// locks) is Failed, never taken: the instance must not run.
+TInstanceLock TakeInstanceLock(const QString& exePath);
+// Removes the temporary files that writes cut off by a crash left in the data folders: only those
+// of the files the program itself writes there. Call it with the instance lock held.
 void RemoveStaleWrites(const QString& exePath);
 // Frees what ProcessSetUp made and forgets the windows (it does not destroy them).
 void ProcessTearDown();
@@ -53,6 +61,10 @@ void ProcessTearDown();
 void WriteWindowSetting(const QString& id, const QString& key, int value);
 void WriteWindowSetting(const QString& id, const QString& key, bool value);
 void WriteWindowSetting(const QString& id, const QString& key, const QString& value);
+
+// Whether a file name in ListsDir is one PlayListFileName makes: "<ID>.lst" with the ID as it names
+// its file.
+bool IsPlayListFileName(const QString& fileName);
 
 // The playlist file of the window with that ID, always in ListsDir: "<ID>.lst" for the IDs the
 // program draws; a section name that is not a plain name is percent-encoded into the file name.

@@ -68,12 +68,17 @@ void RestoreWindow(TForm1& W, const QString& S) {
             ShowException(error);
         }
     }
+    W.PlayCount = -1;
+    W.ImagePath.clear();
     try {
-        W.PlayCount = -1;
-        W.ImagePath.clear();
         // The sizes come before the first slideshow step, so its loader fits into the stored box.
         const QScreen* screen = QGuiApplication::primaryScreen();
-        W.ApplySettings(TWindowSettings::Read(*ListIni, S, screen ? screen->virtualGeometry() : QRect()));
+        W.ApplySettings(TWindowSettings::Read(*ListIni, S), screen ? screen->virtualGeometry() : QRect());
+    } catch (const std::exception& error) {
+        ShowException(error);
+    }
+    // A setting that could not be applied (a frame that cannot be read) does not hold the pictures up.
+    try {
         W.WebTimerTimer();
     } catch (const std::exception& error) {
         ShowException(error);
@@ -87,7 +92,8 @@ void RestoreWindow(TForm1& W, const QString& S) {
 } // namespace
 
 TForm1* StartPictureWindows() {
-    TForm1* first = nullptr;
+    // The restore lets events run, so "Remove" may take the first window away before it ends.
+    QPointer<TForm1> first;
     try {
         ProcessSetUp(QCoreApplication::applicationFilePath());
         first = new TForm1(ListsDir);
@@ -104,7 +110,7 @@ TForm1* StartPictureWindows() {
     } catch (const std::exception& error) {
         ShowException(error);
     }
-    return first;
+    return first && WindowList.contains(first.data()) ? first.data() : nullptr;
 }
 
 int RunGlimmora(int argc, char** argv) {
@@ -113,9 +119,14 @@ int RunGlimmora(int argc, char** argv) {
     if (CanShowBoxes())
         InstallRealDialogs();
     const QString exePath = QCoreApplication::applicationFilePath();
-    if (!TakeInstanceLock(exePath)) {
+    const TInstanceLock lock = TakeInstanceLock(exePath);
+    if (lock.State == TInstanceLock::HeldByOther) {
         ShowMessageBox(QStringLiteral("Glimmora already launched"), QString(), mtInformation, mbOK);
         return 0;
+    }
+    if (lock.State != TInstanceLock::Taken) {
+        ShowMessageBox(lock.Error, QString(), mtError, mbOK);
+        return 1;
     }
     RemoveStaleWrites(exePath);
 

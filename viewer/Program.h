@@ -8,5 +8,6 @@ int RunGlimmora(int argc, char** argv);
 
 // The process set-up, then one window per list.ini section in the file's order (each laid out,
 // given its first slideshow step, shown, and the pending events run), or the first-run window when
-// there is none. Returns the first window; a failure is shown and the windows made so far stay.
+// there is none. Returns the first window, none when "Remove" took it while the restore ran events;
+// a failure is shown and the windows made so far stay.
 TForm1* StartPictureWindows();

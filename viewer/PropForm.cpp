@@ -373,9 +373,10 @@ void TPropForm::FormClose(bool saved) {
     if (!saved) {
         w->SetCaptionFont(OldFont);
         w->Shape1->SetBrushColor(OldFrameColor);
-        // The width first: a picture frame put back then takes its corner tile's width.
-        w->SetFrameWidth(OldFrameWidth);
+        // The folder first: a previewed picture frame would otherwise reset the width put back
+        // to its corner tile's. A picture frame put back sets its own width again.
         w->SetImageFrame(OldFrameImage);
+        w->SetFrameWidth(OldFrameWidth);
         w->CaptionVisible = OldCaptionVisible;
         w->ShowLabel();
         w->LoadingVisible = OldLoadingVisible;

@@ -61,6 +61,7 @@ public:
     void Images1Click();
     void Script1Click();
     void Folder1Click();
+    // The accepted paths replace the working list; with none accepted nothing changes.
     void DropPaths(const QStringList& paths);
     void ToolButton2Click();
     void ToolButton5Click();
@@ -118,6 +119,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:

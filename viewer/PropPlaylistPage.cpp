@@ -164,18 +164,26 @@ void TPropForm::Folder1Click() {
     UpdatePlaylistScrollWidth();
 }
 
+// The picture window's rule: local files as a copy, and here only the paths the list takes.
 void TPropForm::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
+    TakeDropAsCopy(*event, true);
+}
+
+void TPropForm::dragMoveEvent(QDragMoveEvent* event) {
+    TakeDropAsCopy(*event, true);
 }
 
 void TPropForm::dropEvent(QDropEvent* event) {
-    DropPaths(LocalDropPaths(*event->mimeData()));
-    event->acceptProposedAction();
+    const QStringList paths = TakeDropAsCopy(*event, true);
+    if (!paths.isEmpty())
+        DropPaths(paths);
 }
 
 void TPropForm::DropPaths(const QStringList& paths) {
-    SetPlaylistLines(AcceptedDropPaths(paths));
+    const QStringList accepted = AcceptedDropPaths(paths);
+    if (accepted.isEmpty())
+        return; // nothing the list takes: the working list stays as it was
+    SetPlaylistLines(accepted);
     UpdatePlaylistScrollWidth();
 }
 

@@ -315,7 +315,9 @@ void TForm1::FormCreate() {
     ResizeStart = false;
 }
 
-void TForm1::ApplySettings(const TWindowSettings& s) {
+void TForm1::ApplySettings(const TWindowSettings& stored, const QRect& desktop) {
+    TWindowSettings s = stored;
+    s.ClampToDesktop(desktop);
     RealSize = s.RealSize;
     aRealSize->setChecked(s.RealSize);
     RandomOrder = s.RandomOrder;
@@ -337,6 +339,10 @@ void TForm1::ApplySettings(const TWindowSettings& s) {
     MaxSize = qMax(Image1->width(), Image1->height());
     RealWidth = Image1->width();
     RealHeight = Image1->height();
+    const QSize storedBox(stored.ImageWidth, stored.ImageHeight);
+    const bool fitted = storedBox != QSize(s.ImageWidth, s.ImageHeight) && !storedBox.isEmpty();
+    FStoredBox = fitted ? storedBox : QSize();
+    FShownMaxSize = fitted ? MaxSize : -1;
     // Placed before the fit, which raises when the frame's corners cannot be read.
     move(s.Left, s.Top);
     NormalizeImage(this, 0);

@@ -95,8 +95,14 @@ public:
     void SetAlphaBlendValue(int value);
 
     // Takes the settings as a list.ini section gives them (a frame folder that is gone gives the plain
-    // frame), lays the window out around its picture area and moves it to the stored place.
-    void ApplySettings(const TWindowSettings& s);
+    // frame), brought within the desktop (TWindowSettings::ClampToDesktop), lays the window out around
+    // its picture area and moves it to the stored place. A stored box that had to be fitted inside the
+    // desktop stays stored as it is until the user sets another size (SizeToStore).
+    void ApplySettings(const TWindowSettings& s, const QRect& desktop = {});
+    // The picture area's size as "ImageWidth" and "ImageHeight" store it: the size shown, unless the
+    // stored box was fitted inside a smaller desktop and the user has not set another size since;
+    // then what the stored box would show (the stored box itself while no picture is shown).
+    QSize SizeToStore() const;
 
     // ---- window set ----
     // Makes, stores and shows a new window playing Item, 20 px right of and below this one; none
@@ -120,6 +126,7 @@ public:
     // ---- slideshow ----
     void WebTimerTimer();
     void StartLoader(const QString& Item);
+    // Makes Item the whole playlist and loads it at once, ending a history replay.
     void SetSource(const QString& Item);
 
     // ---- fitting, captions, fades ----
@@ -264,6 +271,10 @@ private:
     int FFrameWidthNesting = 0;
 
     int FAlphaBlendValue = 255;
+    // The stored box and the MaxSize shown for it, while the desktop keeps the window smaller than
+    // stored; FShownMaxSize -1 when nothing was fitted.
+    QSize FStoredBox;
+    int FShownMaxSize = -1;
     QPointer<TImageLoader> FCurLoader;
     std::unique_ptr<TFader> FFader;
 };

@@ -7,36 +7,20 @@
 
 #include <QCursor>
 #include <QDropEvent>
-#include <QMimeData>
 
-namespace {
-
-// Local files and folders only, and always as a copy: a file manager deletes what it moved.
-bool TakeAsCopy(QDropEvent* event) {
-    if (!(event->possibleActions() & Qt::CopyAction) || !event->mimeData() ||
-        LocalDropPaths(*event->mimeData()).isEmpty()) {
-        event->ignore();
-        return false;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    return true;
-}
-
-} // namespace
-
+// Local files and folders only, as a copy; the menu shows even when none of them is accepted.
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-    TakeAsCopy(event);
+    TakeDropAsCopy(*event, false);
 }
 
 void TForm1::dragMoveEvent(QDragMoveEvent* event) {
-    TakeAsCopy(event);
+    TakeDropAsCopy(*event, false);
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
-    if (!TakeAsCopy(event))
+    const QStringList paths = TakeDropAsCopy(*event, false);
+    if (paths.isEmpty())
         return;
-    const QStringList paths = LocalDropPaths(*event->mimeData());
     Dragging = true;
     if (PultForm)
         PultForm->SetSourceForm(nullptr);

@@ -6,7 +6,9 @@
 
 void TForm1::NormalizeImage(TForm1* f, int IsEffect) {
     (void)IsEffect; // every caller passes 0; it never had an effect
-    f->Image1->Proportional = false;
+    // A fitted picture fills the area exactly; the default picture of a window that shows none yet
+    // keeps its proportions in an area of any shape, centred.
+    f->Image1->Proportional = f->IsEmpty;
     if (!f->IsEmpty) {
         if (f->RealSize) {
             f->Image1->resize(f->RealWidth, f->RealHeight);
@@ -35,9 +37,27 @@ void TForm1::NormalizeImage(TForm1* f, int IsEffect) {
     f->lLoading->move(layout.lLoading);
     BuildFrame(f, false);
 
-    WriteWindowSetting(f->ID, QStringLiteral("ImageWidth"), f->Image1->width());
-    WriteWindowSetting(f->ID, QStringLiteral("ImageHeight"), f->Image1->height());
+    // A corner resize sets MaxSize: from then on the user's size is the stored one.
+    if (f->FShownMaxSize >= 0 && f->MaxSize != f->FShownMaxSize)
+        f->FShownMaxSize = -1;
+    // A value the section already holds is not written again (TIniFile leaves such writes out).
+    const QSize stored = f->SizeToStore();
+    WriteWindowSetting(f->ID, QStringLiteral("ImageWidth"), stored.width());
+    WriteWindowSetting(f->ID, QStringLiteral("ImageHeight"), stored.height());
     f->RefreshShape();
+}
+
+QSize TForm1::SizeToStore() const {
+    const QSize shown = Image1->size();
+    if (FShownMaxSize < 0 || MaxSize != FShownMaxSize)
+        return shown;
+    if (IsEmpty)
+        return FStoredBox;
+    if (RealSize)
+        return shown; // the picture's own size, whatever the desktop
+    const bool known = RealWidth > 0 && RealHeight > 0;
+    return FitPictureSize(known ? RealWidth : shown.width(), known ? RealHeight : shown.height(),
+                          qMax(FStoredBox.width(), FStoredBox.height()));
 }
 
 void TForm1::ShowLabel() {

@@ -26,13 +26,25 @@ void TForm1::BuildFrame(TForm1* Window, bool Reload) {
         w.RefreshShape();
         return;
     }
-    if (Reload && tiles.Folder() != w.FImageFrame) {
-        tiles.SetFolder(w.FImageFrame);
-    } else {
-        // A folder set without reading (start-up), or read again on purpose: every tile is read.
-        if (Reload || tiles.Folder() != w.FImageFrame)
-            tiles.Restore(w.FImageFrame);
-        tiles.LoadMissing();
+    try {
+        if (Reload && tiles.Folder() != w.FImageFrame) {
+            tiles.SetFolder(w.FImageFrame);
+        } else {
+            // A folder set without reading (start-up), or read again on purpose: every tile is read.
+            if (Reload || tiles.Folder() != w.FImageFrame)
+                tiles.Restore(w.FImageFrame);
+            tiles.LoadMissing();
+        }
+    } catch (...) {
+        // With no frame read before, the window has none to show: it takes the plain frame, as with
+        // a folder that is gone, so the error is seen once rather than at every later fit.
+        if (!tiles.Loaded()) {
+            w.FImageFrame.clear();
+            tiles.SetFolder(QString());
+            w.FFrame->Remove();
+            w.RefreshShape();
+        }
+        throw;
     }
     if (!tiles.Loaded())
         return;

@@ -42,6 +42,10 @@ void TForm1::SetSource(const QString& Item) {
     PlayList = QStringList{Item};
     PlayCount = -1;
     WritePlayList();
+    // The new source shows at once: a history replay ends here (its entries stay), or the user
+    // would see the entries newer than the one browsed back to before the item just chosen.
+    HistoryList.Position = 0;
+    IsHistory = false;
     StartLoader(GetNextPlayItem(false));
 }
 

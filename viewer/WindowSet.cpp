@@ -69,6 +69,9 @@ TForm1* TForm1::NewWindowFromItem(const QString& Item) {
     }
     W->show();
     W->move(x() + 20, y() + 20);
+    // The place the user sees is the one the next start restores, not the screen's corner.
+    WriteWindowSetting(W->ID, QStringLiteral("Top"), W->y());
+    WriteWindowSetting(W->ID, QStringLiteral("Left"), W->x());
     W->RefreshShape();
     W->setAcceptDrops(true);
     return W;

@@ -1,5 +1,6 @@
 #include "WindowSettings.h"
 
+#include "Fitting.h"
 #include "IniFile.h"
 #include "Useful.h"
 
@@ -23,7 +24,7 @@ TFont TWindowSettings::DefaultCaptionFont() {
     return font;
 }
 
-TWindowSettings TWindowSettings::Read(const TIniFile& ini, const QString& section, const QRect& desktop) {
+TWindowSettings TWindowSettings::Read(const TIniFile& ini, const QString& section) {
     TWindowSettings s;
     s.RealSize = ini.ReadBool(section, QStringLiteral("RealSize"), s.RealSize);
     s.RandomOrder = ini.ReadBool(section, QStringLiteral("RandomOrder"), s.RandomOrder);
@@ -40,7 +41,6 @@ TWindowSettings TWindowSettings::Read(const TIniFile& ini, const QString& sectio
     s.StayOnTop = ini.ReadBool(section, QStringLiteral("StayOnTop"), s.StayOnTop);
     s.Top = ini.ReadInteger(section, QStringLiteral("Top"), s.Top);
     s.Left = ini.ReadInteger(section, QStringLiteral("Left"), s.Left);
-    s.ClampToDesktop(desktop);
     return s;
 }
 
@@ -49,8 +49,9 @@ void TWindowSettings::ClampToDesktop(QRect desktop) {
         desktop = LargestDesktop;
     const int width = desktop.width();
     const int height = desktop.height();
-    ImageWidth = std::clamp(ImageWidth, 0, width);
-    ImageHeight = std::clamp(ImageHeight, 0, height);
+    const QSize box = FitBoxInside(QSize(ImageWidth, ImageHeight), desktop.size());
+    ImageWidth = box.width();
+    ImageHeight = box.height();
     FrameWidth = std::clamp(FrameWidth, 0, std::min(width, height) / 2);
     Left = std::clamp(Left, desktop.left() - width, desktop.right());
     Top = std::clamp(Top, desktop.top() - height, desktop.bottom());
@@ -73,6 +74,22 @@ void TWindowSettings::Write(TIniFile& ini, const QString& section) const {
     ini.WriteBool(section, QStringLiteral("StayOnTop"), StayOnTop);
     ini.WriteInteger(section, QStringLiteral("Top"), Top);
     ini.WriteInteger(section, QStringLiteral("Left"), Left);
+}
+
+QSize FitBoxInside(QSize box, QSize limit) {
+    const qint64 w = std::max(box.width(), 0);
+    const qint64 h = std::max(box.height(), 0);
+    const qint64 lw = std::max(limit.width(), 0);
+    const qint64 lh = std::max(limit.height(), 0);
+    if (w <= lw && h <= lh)
+        return QSize(int(w), int(h));
+    const auto scaled = [](qint64 side, qint64 to, qint64 from) {
+        return side == 0 ? 0 : std::max<qint64>(1, DivideRoundHalfEven(side * to, from));
+    };
+    // The side that overflows most: w / lw > h / lh, compared without division.
+    if (w * lh >= h * lw)
+        return QSize(int(lw), int(std::min(lh, scaled(h, lw, w))));
+    return QSize(int(std::min(lw, scaled(w, lh, h))), int(lh));
 }
 
 int IntervalMilliseconds(int seconds) {

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -168,29 +169,124 @@ protected:
     }
 };
 
-TEST_F(LeftoverTemporaryFiles, OnlyStaleOnesOfOurNamingGo) {
+// The folder holds the writer's own files: list.ini, conf.ini and common.ini.
+bool OwnSettingsFile(const QString& name) {
+    return name == "list.ini" || name == "conf.ini" || name == "common.ini";
+}
+
+TEST_F(LeftoverTemporaryFiles, OnlyStaleOnesOfTheWritersExactNamingGo) {
     using namespace std::chrono_literals;
     testsupport::WriteBytes(Path("list.ini"), "[1]");
-    Leave("list.ini.tmp1z2y3x", 3600s);
-    Leave("conf.ini.tmp0", 60s);
-    Leave("1.lst.tmpabcdefg", 60s);
-    Leave("list.ini.tmp7a7a", 0s);    // a write that may still go on
-    Leave("list.ini.tmpLIVE", 3600s); // not our naming
-    Leave("notes.tmp", 3600s);
-    Leave("a.tmp12345678", 3600s); // longer than a 32-bit suffix
-    QDir(dir.path()).mkdir("folder.tmp1");
+    const QStringList gone = {"list.ini.tmp1z2y3x", "conf.ini.tmp0", "common.ini.tmpzz",
+                              "list.ini.tmp1z141z3"}; // the largest 32-bit suffix
+    for (const QString& name : gone)
+        Leave(name, 3600s);
+    // Look-alikes stay, however old: the user's own files, or names no writer of ours makes.
+    const QStringList lookAlikes = {
+        "My notes.tmpl",        // a user's file
+        "backup.tmp2023",       // a suffix of the right form, on a file the writer never writes
+        "mine.tmpfile",         // the mark, not the suffix
+        "list.ini.tmpLIVE",     // upper case
+        "list.ini.tmp",         // no suffix
+        "list.ini.tmp01",       // a leading zero
+        "list.ini.tmp1z141z4",  // one past 32 bits
+        "list.ini.tmp12345678", // eight digits
+        "List.ini.tmp5",        // another file's name
+        "old list.ini.tmp5",    // another file's name
+        "list.ini.tmp5.bak",    // something after the suffix
+        "list.ini.tmp-5",       // a sign
+        ".tmp5",                // no name before the mark
+    };
+    for (const QString& name : lookAlikes)
+        Leave(name, 3600s);
+    Leave("list.ini.tmp7a7a", 0s); // a write that may still go on
+    QDir(dir.path()).mkdir("list.ini.tmp1");
+    // A link of the writer's naming is not a file it made: neither it nor what it names goes.
+    Leave("photo.jpg", 3600s);
+    ASSERT_TRUE(QFile::link(Path("photo.jpg"), Path("list.ini.tmp9")));
     // A writer in another process holds its file however long the write takes.
     Leave("common.ini.tmpheld", 3600s);
     const int held = ::open(QFile::encodeName(Path("common.ini.tmpheld")).constData(), O_RDONLY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
 
-    EXPECT_EQ(RemoveStaleTemporaryFiles(dir.path()), 3);
+    EXPECT_EQ(RemoveStaleTemporaryFiles(dir.path(), OwnSettingsFile), gone.size());
     ::close(held);
 
-    EXPECT_EQ(Entries(), QStringList({"a.tmp12345678", "common.ini.tmpheld", "folder.tmp1", "list.ini",
-                                      "list.ini.tmp7a7a", "list.ini.tmpLIVE", "notes.tmp"}));
-    EXPECT_EQ(RemoveStaleTemporaryFiles(dir.path() + "/missing"), 0);
+    QStringList stay = lookAlikes + QStringList{"list.ini",  "list.ini.tmp7a7a", "list.ini.tmp1",
+                                                "photo.jpg", "list.ini.tmp9",    "common.ini.tmpheld"};
+    QStringList entries =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    stay.sort();
+    entries.sort();
+    EXPECT_EQ(entries.join(" | ").toStdString(), stay.join(" | ").toStdString());
+    EXPECT_EQ(RemoveStaleTemporaryFiles(dir.path() + "/missing", OwnSettingsFile), 0);
+}
+
+TEST_F(LeftoverTemporaryFiles, FilesTheFolderDoesNotOwnStayEvenInTheWritersNaming) {
+    using namespace std::chrono_literals;
+    Leave("1.lst.tmp5", 3600s);
+    Leave("list.ini.tmp5", 3600s);
+    EXPECT_EQ(
+        RemoveStaleTemporaryFiles(dir.path(), [](const QString& name) { return name.endsWith(".lst"); }), 1);
+    EXPECT_EQ(Entries(), QStringList{"list.ini.tmp5"});
+}
+
+struct TemporaryNameCase {
+    const char* name;
+    const char* target; // '' when the name is not one the writer makes
+};
+
+TEST(TemporaryFileTarget, OnlyTheWritersExactForm) {
+    const TemporaryNameCase cases[] = {
+        {"list.ini.tmp0", "list.ini"},
+        {"list.ini.tmp1z141z3", "list.ini"},
+        {"a b.lst.tmpzz", "a b.lst"},
+        {"x.tmp5.tmp6", "x.tmp5"},
+        {"list.ini.tmp1z141z4", ""},
+        {"list.ini.tmp00", ""},
+        {"list.ini.tmpA", ""},
+        {"list.ini.tmp", ""},
+        {"list.ini", ""},
+        {".tmp5", ""},
+        {"backup.tmp2023.txt", ""},
+        {"list.ini.tmp12345678", ""},
+    };
+    for (const TemporaryNameCase& c : cases)
+        EXPECT_EQ(TemporaryFileTarget(c.name), QString(c.target)) << c.name;
+}
+
+// The writer's temporary file as the folder's change events show it: its lock is the open
+// descriptor, so the file must be renamed before it is closed.
+TEST_F(FileBytes, TheWriterHoldsItsLockUntilTheRename) {
+    testsupport::WriteBytes(Path("list.ini"), "old");
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(dir.path()).constData(),
+                                IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO),
+              0);
+    WriteFileAtomically(Path("list.ini"), "new");
+
+    QStringList events;
+    QString temporary;
+    alignas(inotify_event) char buffer[8192];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* at = buffer; at < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            const QString name = event->len ? QFile::decodeName(event->name) : QString();
+            if (event->mask & IN_MOVED_FROM) {
+                events << "renamed";
+                temporary = name;
+            } else if (event->mask & IN_CLOSE_WRITE) {
+                events << "closed";
+            }
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(events, QStringList({"renamed", "closed"}));
+    EXPECT_EQ(TemporaryFileTarget(temporary), "list.ini") << temporary.toStdString();
+    EXPECT_EQ(testsupport::ReadBytes(Path("list.ini")), QByteArray("new"));
 }
 
 } // namespace

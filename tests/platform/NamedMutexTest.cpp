@@ -10,10 +10,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -78,29 +80,81 @@ TEST(NamedMutex, RuntimeFolderThatIsGoneFallsBackToTheTemporaryFolder) {
     EXPECT_EQ(QFileInfo(mutex.Path()).absolutePath(), QDir::tempPath());
 }
 
-TEST(NamedMutex, AFolderLockIsTheFolderWhateverPathLeadsToIt) {
+TEST(NamedMutex, AFileLockIsTheFileWhateverPathLeadsToIt) {
     QTemporaryDir dir;
     const QString folder = dir.path() + "/data";
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(QFile::link(folder, dir.path() + "/link"));
+    const QString file = folder + "/GlimmoraMutex";
     {
-        TNamedMutex mine(TNamedMutex::OfFolder{folder});
-        ASSERT_TRUE(mine.Acquire());
-        EXPECT_TRUE(TNamedMutex::HeldElsewhere(TNamedMutex::OfFolder{dir.path() + "/link/"}));
-        TNamedMutex other(TNamedMutex::OfFolder{dir.path() + "/link"});
-        EXPECT_FALSE(other.Acquire());
+        TNamedMutex mine(TNamedMutex::AtPath{file});
+        ASSERT_EQ(mine.TryAcquire(), TNamedMutex::TResult::Taken);
+        EXPECT_TRUE(QFileInfo(file).isFile()) << "a regular file, made for the lock";
+        EXPECT_TRUE(TNamedMutex::HeldElsewhere(TNamedMutex::AtPath{dir.path() + "/link/GlimmoraMutex"}));
+        TNamedMutex other(TNamedMutex::AtPath{dir.path() + "/link/GlimmoraMutex"});
+        EXPECT_EQ(other.TryAcquire(), TNamedMutex::TResult::HeldByOther);
         EXPECT_TRUE(other.HeldByOther());
+        EXPECT_TRUE(other.FailureReason().isEmpty());
         ScopedEnv runtime("XDG_RUNTIME_DIR", QByteArray("/nonexistent/elsewhere"));
-        EXPECT_TRUE(TNamedMutex::HeldElsewhere(TNamedMutex::OfFolder{folder}))
+        EXPECT_TRUE(TNamedMutex::HeldElsewhere(TNamedMutex::AtPath{file}))
             << "another runtime folder changes nothing";
     }
-    EXPECT_FALSE(TNamedMutex::HeldElsewhere(TNamedMutex::OfFolder{folder}));
-    EXPECT_TRUE(QDir(folder).isEmpty()) << "the lock leaves nothing in the folder";
-
-    TNamedMutex missing(TNamedMutex::OfFolder{dir.path() + "/missing"});
-    EXPECT_FALSE(missing.Acquire());
-    EXPECT_FALSE(missing.HeldByOther()) << "a folder that is not there is no lock held by anyone";
+    EXPECT_FALSE(TNamedMutex::HeldElsewhere(TNamedMutex::AtPath{file}));
+    TNamedMutex again(TNamedMutex::AtPath{file});
+    EXPECT_EQ(again.TryAcquire(), TNamedMutex::TResult::Taken) << "the file kept from before serves again";
 }
+
+// A lock that cannot be taken for any other reason than another holder is a failure with the
+// system's reason, never a lock taken, and it never waits.
+struct LockFailureCase {
+    const char* label;
+    std::function<void(const QString& file)> arrange;
+};
+void PrintTo(const LockFailureCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class NamedMutexFailure : public ::testing::TestWithParam<LockFailureCase> {};
+
+TEST_P(NamedMutexFailure, IsFailedWithAReason) {
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/data/GlimmoraMutex";
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/data"));
+    GetParam().arrange(file);
+    TNamedMutex mutex(TNamedMutex::AtPath{file});
+    EXPECT_EQ(mutex.TryAcquire(), TNamedMutex::TResult::Failed);
+    EXPECT_FALSE(mutex.IsHeld());
+    EXPECT_FALSE(mutex.HeldByOther());
+    EXPECT_FALSE(mutex.FailureReason().isEmpty());
+    EXPECT_FALSE(mutex.Acquire());
+}
+
+const LockFailureCase lockFailures[] = {
+    {"the folder is missing",
+     [](const QString& file) {
+         QDir(QFileInfo(file).absolutePath()).removeRecursively();
+     }},
+    {"the folder is a file",
+     [](const QString& file) {
+         const QString folder = QFileInfo(file).absolutePath();
+         QDir(folder).removeRecursively();
+         QFile f(folder);
+         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+     }},
+    {"a folder in the file's place",
+     [](const QString& file) {
+         ASSERT_TRUE(QDir().mkpath(file));
+     }},
+    {"a pipe in the file's place",
+     [](const QString& file) {
+         ASSERT_EQ(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+     }},
+    {"a link in the file's place",
+     [](const QString& file) {
+         ASSERT_TRUE(QFile::link(QFileInfo(file).absolutePath(), file));
+     }},
+};
+INSTANTIATE_TEST_SUITE_P(Table, NamedMutexFailure, ::testing::ValuesIn(lockFailures));
 
 // The second process of the cross-process test: takes the lock and keeps it until its input closes.
 TEST(NamedMutexChild, HoldsLockUntilInputCloses) {

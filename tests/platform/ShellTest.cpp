@@ -2,6 +2,7 @@
 
 #include "ChildProcess.h"
 #include "DataFolders.h"
+#include "Exceptions.h"
 #include "ScopedEnv.h"
 #include "TestSupport.h"
 
@@ -14,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <sys/resource.h>
@@ -233,7 +235,7 @@ protected:
 
 TEST_P(AutostartEntry, ExecStartsExactlyThatProgram) {
     const QString program = QString::fromUtf8(GetParam().path);
-    ASSERT_TRUE(shell::WriteAutostartEntry(program));
+    ASSERT_NO_THROW(shell::WriteAutostartEntry(program));
     const QString path = shell::AutostartEntryPath();
     EXPECT_EQ(path, datafolders::ConfigHome() + "/autostart/glimmora.desktop");
     const QString entry = QString::fromUtf8(testsupport::ReadBytes(path));
@@ -259,8 +261,8 @@ TEST_P(AutostartEntry, ExecStartsExactlyThatProgram) {
 INSTANTIATE_TEST_SUITE_P(Paths, AutostartEntry, ::testing::ValuesIn(programPaths));
 
 TEST(Autostart, WrittenAgainReplacedThenRemoved) {
-    ASSERT_TRUE(shell::WriteAutostartEntry("/old/glimmora"));
-    ASSERT_TRUE(shell::WriteAutostartEntry("/new/glimmora"));
+    ASSERT_NO_THROW(shell::WriteAutostartEntry("/old/glimmora"));
+    ASSERT_NO_THROW(shell::WriteAutostartEntry("/new/glimmora"));
     const QString entry = QString::fromUtf8(testsupport::ReadBytes(shell::AutostartEntryPath()));
     EXPECT_EQ(entry.count("Exec="), 1);
     EXPECT_TRUE(entry.contains("Exec=\"/new/glimmora\""));
@@ -272,14 +274,67 @@ TEST(Autostart, WrittenAgainReplacedThenRemoved) {
     shell::RemoveAutostartEntry(); // removing what is not there is no error
 }
 
-TEST(Autostart, UnwritableConfigFolderReportsFailure) {
+// An entry that cannot be written or removed is said, with the entry's path and the reason; what
+// stood there stays as it was.
+struct AutostartFailureCase {
+    const char* label;
+    bool on;
+    // Sets the config folder up to fail; returns what must stay as it was.
+    std::function<QString(const QString& root)> arrange;
+};
+void PrintTo(const AutostartFailureCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class AutostartFailure : public ::testing::TestWithParam<AutostartFailureCase> {};
+
+TEST_P(AutostartFailure, IsRaisedNotSwallowed) {
+    const AutostartFailureCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString keep = c.arrange(dir.path());
+    ScopedEnv env("XDG_CONFIG_HOME", dir.filePath("config").toLocal8Bit());
+    const auto before = testsupport::ReadBytes(keep);
+    try {
+        shell::SetAutostart(c.on, "/opt/glimmora/glimmora");
+        ADD_FAILURE() << "the failure was swallowed";
+    } catch (const EInOutError& error) {
+        EXPECT_TRUE(error.Message().contains("autostart")) << error.what();
+        EXPECT_TRUE(error.Message().contains(dir.filePath("config"))) << error.what();
+    }
+    EXPECT_EQ(testsupport::ReadBytes(keep), before);
+}
+
+const AutostartFailureCase autostartFailures[] = {
+    {"write: the config folder is a file", true,
+     [](const QString& root) {
+         testsupport::WriteBytes(root + "/config", "a file, not a folder");
+         return root + "/config";
+     }},
+    {"write: the autostart folder is a file", true,
+     [](const QString& root) {
+         testsupport::WriteBytes(root + "/config/autostart", "a file, not a folder");
+         return root + "/config/autostart";
+     }},
+    {"write: a folder where the entry goes", true,
+     [](const QString& root) {
+         testsupport::WriteBytes(root + "/config/autostart/glimmora.desktop/inside", "kept");
+         return root + "/config/autostart/glimmora.desktop/inside";
+     }},
+    {"remove: a folder where the entry goes", false,
+     [](const QString& root) {
+         testsupport::WriteBytes(root + "/config/autostart/glimmora.desktop/inside", "kept");
+         return root + "/config/autostart/glimmora.desktop/inside";
+     }},
+};
+INSTANTIATE_TEST_SUITE_P(Table, AutostartFailure, ::testing::ValuesIn(autostartFailures));
+
+TEST(Autostart, RemovingWhatIsNotThereIsNoError) {
     QTemporaryDir dir;
     testsupport::WriteBytes(dir.filePath("config"), "a file, not a folder");
     ScopedEnv env("XDG_CONFIG_HOME", dir.filePath("config").toLocal8Bit());
-    EXPECT_FALSE(shell::WriteAutostartEntry("/opt/glimmora/glimmora"));
-    shell::SetAutostart(true, "/opt/glimmora/glimmora"); // nothing to say, nothing written
-    EXPECT_EQ(testsupport::ReadBytes(dir.filePath("config")), "a file, not a folder");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"config"});
+    EXPECT_NO_THROW(shell::SetAutostart(false, "/opt/glimmora/glimmora"));
+    ScopedEnv other("XDG_CONFIG_HOME", dir.filePath("empty").toLocal8Bit());
+    EXPECT_NO_THROW(shell::SetAutostart(false, "/opt/glimmora/glimmora"));
 }
 
 TEST(Autostart, SwitchedOnWritesSwitchedOffRemoves) {

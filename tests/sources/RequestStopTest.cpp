@@ -129,10 +129,15 @@ TEST_F(LoaderStop, DroppingTheResultStopsTheScriptsDownload) {
 }
 
 TEST_F(LoaderStop, DroppingTheResultStopsARunningScript) {
+    // The script fetches a page just before its endless loop: once the server has seen the request,
+    // the script is running.
+    server.Reply("/started", "started");
     TestWindow window;
     const QPointer<TImageLoader> loader = window.StartLoader(
-        Script("var i: Integer;\r\nbegin\r\n  i := 0;\r\n  while True do\r\n    i := i + 1;\r\nend;"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Script(QStringLiteral("var i: Integer;\r\nbegin\r\n  DownloadHTML('%1');\r\n  i := 0;\r\n"
+                              "  while True do\r\n    i := i + 1;\r\nend;")
+                   .arg(server.Url("/started"))));
+    Spin([&] { return server.RequestCount("/started") > 0; });
     loader->DontUpdate = true;
     ASSERT_TRUE(loadertest::WaitUntilDestroyed(loader, 20000));
     EXPECT_EQ(window.Log->Calls, QStringList({"HideLoading", "ClearCurLoader"}));
@@ -153,13 +158,17 @@ TEST_F(LoaderStop, TheOwnerStopsEveryRunningLoadAndWaitsForIt) {
     TLoaderOwner owner(nullptr);
     TestWindow first, second;
     first.Owner = second.Owner = &owner;
+    server.Reply("/started", "started");
     const QString endless =
-        Script("var i: Integer;\r\nbegin\r\n  i := 0;\r\n  while True do\r\n    i := i + 1;\r\nend;",
+        Script(QStringLiteral("var i: Integer;\r\nbegin\r\n  DownloadHTML('%1');\r\n  i := 0;\r\n"
+                              "  while True do\r\n    i := i + 1;\r\nend;")
+                   .arg(server.Url("/started")),
                "endless.script");
     first.StartLoader(endless);
     second.StartLoader(
         Script(QStringLiteral("begin\r\n  DownloadHTML('%1');\r\nend;").arg(server.Url("/trickle"))));
-    Spin([&] { return sent > 0; });
+    // Both are running: the endless script has fetched its page, the other one's page is coming.
+    Spin([&] { return sent > 0 && server.RequestCount("/started") > 0; });
     EXPECT_EQ(owner.RunningCount(), 2);
     owner.StopAll();
     ASSERT_TRUE(owner.WaitAll(20000));

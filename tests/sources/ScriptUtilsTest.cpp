@@ -10,9 +10,12 @@
 
 #include <QRandomGenerator>
 #include <QStringList>
-#include <QThread>
+#include <algorithm>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -95,48 +98,113 @@ TEST_P(TextRoutines, GiveTheExpectedText) {
 
 INSTANTIATE_TEST_SUITE_P(Script, TextRoutines, ::testing::ValuesIn(textCases));
 
-// The search from the start, one replacement at a time, with a step bound for pairs that never end.
-std::optional<QString> ReplaceFromStart(QString text, const QString& oldText, const QString& newText) {
-    for (int step = 0; step < 1000; ++step) {
+// The definition as it stands: search from the start, replace the first occurrence, again, until
+// none is left. nullopt when the text grows past maxLength first (or, for a new text that holds the
+// old one, would never stop growing).
+std::optional<QString> ReplaceFromStart(QString text, const QString& oldText, const QString& newText,
+                                        qint64 maxLength) {
+    for (;;) {
         const qsizetype at = text.indexOf(oldText);
         if (at < 0)
             return text;
         text.replace(at, oldText.size(), newText);
+        if (text.size() > maxLength)
+            return std::nullopt;
     }
-    return std::nullopt;
 }
 
-TEST(ReplaceSubString, FindsWhatASearchFromTheStartFinds) {
+// What the function under test gives: its text, or nullopt for the length bound's error.
+std::optional<QString> Replaced(const QString& source, const QString& oldText, const QString& newText,
+                                qint64 maxLength) {
+    try {
+        return ReplaceSubString(source, oldText, newText, maxLength);
+    } catch (const EScriptError& e) {
+        EXPECT_EQ(e.Message().toStdString(), "Out of memory: string too long");
+        return std::nullopt;
+    }
+}
+
+QString Word(QRandomGenerator& random, const char16_t* letters, int minLength, int maxLength) {
+    const int count = int(std::char_traits<char16_t>::length(letters));
+    QString s;
+    const int length = minLength + random.bounded(maxLength - minLength + 1);
+    for (int i = 0; i < length; ++i)
+        s += QChar(letters[random.bounded(count)]);
+    return s;
+}
+
+struct TGeneratedCase {
+    const char* Name;
+    const char16_t* Letters;
+    int MinSource, MaxSource, MaxOld, MaxNew;
+    qint64 MaxLength; // the length bound under test
+    int Rounds;
+};
+
+void PrintTo(const TGeneratedCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+// Pairs that end, shrink, swap, grow to an end or grow for ever (past the bound), over short texts
+// and long ones; each against the definition, run to its end or to the same length bound.
+const TGeneratedCase generatedCases[] = {
+    {"short texts", u"abc", 0, 12, 3, 4, 4000, 20000},
+    {"short texts of two letters", u"ab", 0, 16, 3, 4, 4000, 20000},
+    {"long texts", u"ab", 200, 600, 3, 4, 3000, 300},
+    {"long texts of three letters", u"abc", 1000, 3000, 4, 5, 6000, 200},
+    {"long old texts", u"ab", 100, 400, 40, 40, 2000, 300},
+};
+
+class ReplaceSubStringDefinition : public ::testing::TestWithParam<TGeneratedCase> {};
+
+TEST_P(ReplaceSubStringDefinition, GivesTheTextOfTheSearchFromTheStart) {
+    const TGeneratedCase& c = GetParam();
     QRandomGenerator random(20240517);
-    auto word = [&random](int maxLength) {
-        QString s;
-        const int length = random.bounded(maxLength + 1);
-        for (int i = 0; i < length; ++i)
-            s += QChar(u"abc"[random.bounded(3)]);
-        return s;
-    };
-    for (int round = 0; round < 20000; ++round) {
-        const QString source = word(12), oldText = word(3), newText = word(3);
-        if (oldText.isEmpty() || newText.contains(oldText))
-            continue;
-        const std::optional<QString> expected = ReplaceFromStart(source, oldText, newText);
-        if (!expected)
-            continue;
-        ASSERT_EQ(ReplaceSubString(source, oldText, newText), *expected)
-            << source.toStdString() << " " << oldText.toStdString() << " -> " << newText.toStdString();
+    for (int round = 0; round < c.Rounds; ++round) {
+        const QString source = Word(random, c.Letters, c.MinSource, c.MaxSource);
+        const QString oldText = Word(random, c.Letters, 1, c.MaxOld);
+        const QString newText = Word(random, c.Letters, 0, c.MaxNew);
+        // A new text that holds the old one never ends: it is replaced forward, as QString does.
+        std::optional<QString> expected;
+        if (!newText.contains(oldText))
+            expected = ReplaceFromStart(source, oldText, newText, c.MaxLength);
+        else if (const QString forward = QString(source).replace(oldText, newText);
+                 forward.size() <= c.MaxLength)
+            expected = forward;
+        ASSERT_EQ(Replaced(source, oldText, newText, c.MaxLength), expected)
+            << source.toStdString() << ": " << oldText.toStdString() << " -> " << newText.toStdString();
     }
 }
 
-// "ab" -> "bbaa" forms a new occurrence with the text around it after every replacement; a search
-// from the start would grow the text for ever.
-TEST(ReplaceSubString, PairsThatKeepFormingOccurrencesEnd) {
-    const QString result =
-        ReplaceSubString(QStringLiteral("aab"), QStringLiteral("ab"), QStringLiteral("bbaa"));
-    EXPECT_GT(result.size(), 3);
-    EXPECT_TRUE(result.startsWith(u'b'));
-    const QString longer =
-        ReplaceSubString(QString(2000, u'a') + u'b', QStringLiteral("ab"), QStringLiteral("bba"));
-    EXPECT_FALSE(longer.isEmpty());
+INSTANTIATE_TEST_SUITE_P(Generated, ReplaceSubStringDefinition, ::testing::ValuesIn(generatedCases),
+                         [](const auto& info) {
+                             std::string name = info.param.Name;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
+
+// Ends too long for the search from the start to be run in a test, where the definition's result is
+// known: a growth bound once cut these short ("ab" -> "ba" kept an "ab" past 100 of each).
+TEST(ReplaceSubString, LongChainsOfReplacementsReachTheDefinitionsEnd) {
+    struct TChain {
+        QString Source;
+        const char* Old;
+        const char* New;
+        QString Expected;
+    };
+    const TChain chains[] = {
+        {QString(300, u'a') + QString(300, u'b'), "ab", "ba", QString(300, u'b') + QString(300, u'a')},
+        {QString(3000, u'a') + QString(3000, u'b'), "ab", "ba", QString(3000, u'b') + QString(3000, u'a')},
+        // each a doubles the b's behind it: 2^20 b's after as many replacements
+        {QString(20, u'a') + u'b', "ab", "bba", QString(1 << 20, u'b') + QString(20, u'a')},
+        {QString(100000, u'a') + u'b', "ab", "b", QStringLiteral("b")},
+        {QStringLiteral("x") + QString(50000, u'(') + QString(50000, u')') + u'y', "()", "",
+         QStringLiteral("xy")},
+    };
+    for (const TChain& c : chains)
+        EXPECT_EQ(ReplaceSubString(c.Source, QString::fromLatin1(c.Old), QString::fromLatin1(c.New)),
+                  c.Expected)
+            << c.Old << " -> " << c.New << " over " << c.Source.size();
 }
 
 // A new text that holds the old one was replaced by a general replace that moves the rest of the text
@@ -153,38 +221,96 @@ TEST(ReplaceSubString, NewTextHoldingTheOldIsLinearAndBounded) {
     }
 }
 
-// Inside a run the replacement is a script error on the line of the call, and long work ends with the
-// run's time budget even though no loop of the script turns meanwhile.
-TEST(ReplaceSubString, InsideARunEndsOnItsLine) {
-    struct TRunCase {
-        int Length;
-        qint64 Budget;
-        const char* Message;
+// A clock that a test moves: the run's budget runs out exactly where the test says.
+struct TTestClock {
+    std::chrono::steady_clock::time_point Now{};
+    std::chrono::milliseconds Step{0}; // added at every reading
+    void Attach(TJvInterpreterProgram& program) {
+        program.Clock = [this] {
+            return std::exchange(Now, Now + Step);
+        };
+    }
+};
+
+// A run whose handler answers Big with a text of its own and the script functions as both programs do.
+struct TReplaceRun {
+    TJvInterpreterProgram Program;
+    TTestClock Clock;
+    QString Big;
+    std::function<void()> BeforeFunction = [] {
     };
-    for (const TRunCase& c : {TRunCase{40000000, 0, "Out of memory: string too long"},
-                              TRunCase{1000000, 1, "Script stopped: time budget exceeded"}}) {
-        TJvInterpreterProgram program;
-        program.SetTimeBudget(c.Budget);
-        program.OnGetValue = [&c](const QString& name, TVariant& value, const TJvInterpreterArgs& args,
-                                  bool& done) {
+
+    explicit TReplaceRun(qint64 budget) {
+        Program.SetTimeBudget(budget);
+        Clock.Attach(Program);
+        Program.OnGetValue = [this](const QString& name, TVariant& value, const TJvInterpreterArgs& args,
+                                    bool& done) {
             if (name == QLatin1String("Big")) {
-                value = QString(c.Length, u'a');
+                value = Big;
                 done = true;
                 return;
             }
-            if (c.Budget > 0) // the budget runs out before the replacement starts
-                QThread::msleep(20);
+            BeforeFunction();
             done = ScriptGetValue(name, value, args);
         };
-        program.Pas = QStringLiteral("unit U;\nprocedure Main;\nvar S: string;\nbegin\n  S := Big;\n"
-                                     "  S := ReplaceSubString(S, 'a', 'aa');\nend;\nend.");
+    }
+
+    // The script error of the run of ReplaceSubString(Big, oldText, newText) on line 6.
+    EJvInterpreterError Fails(const char* oldText, const char* newText) {
+        Program.Pas = QStringLiteral("unit U;\nprocedure Main;\nvar S: string;\nbegin\n  S := Big;\n"
+                                     "  S := ReplaceSubString(S, '%1', '%2');\nend;\nend.")
+                          .arg(QLatin1String(oldText), QLatin1String(newText));
         try {
-            program.Run();
-            ADD_FAILURE() << "no error for " << c.Message;
+            Program.Run();
         } catch (const EJvInterpreterError& e) {
-            EXPECT_EQ(e.ErrMessage().toStdString(), c.Message);
-            EXPECT_EQ(e.ErrLine(), 6) << c.Message;
+            return e;
         }
+        return EJvInterpreterError(0, 0, QStringLiteral("no error"));
+    }
+};
+
+// Inside a run the replacement is a script error on the line of the call, and long work ends with the
+// run's time budget even though no loop of the script turns meanwhile.
+TEST(ReplaceSubString, InsideARunEndsOnItsLine) {
+    TReplaceRun pastTheBound(0);
+    pastTheBound.Big = QString(40000000, u'a');
+    const EJvInterpreterError tooLong = pastTheBound.Fails("a", "aa");
+    EXPECT_EQ(tooLong.ErrMessage().toStdString(), "Out of memory: string too long");
+    EXPECT_EQ(tooLong.ErrLine(), 6);
+
+    // The budget runs out between the call and the replacement's first look at it: exactly then,
+    // however loaded the machine is.
+    TReplaceRun late(1);
+    late.Big = QString(1000000, u'a');
+    late.BeforeFunction = [&late] {
+        late.Clock.Now += std::chrono::milliseconds(2);
+    };
+    const EJvInterpreterError stopped = late.Fails("a", "aa");
+    EXPECT_EQ(stopped.ErrMessage().toStdString(), "Script stopped: time budget exceeded");
+    EXPECT_EQ(stopped.ErrLine(), 6);
+}
+
+// Pairs whose replacements never end, or end only after far more work than a run may take, are ended
+// by the run's budget, as a script's own endless loop is: an error, never a result.
+TEST(ReplaceSubString, ChainsPastTheRunsBudgetEndTheRun) {
+    struct TBudgetCase {
+        QString Source;
+        const char* Old;
+        const char* New;
+    };
+    const TBudgetCase cases[] = {
+        {QStringLiteral("aab"), "ab", "bbaa"},       // grows for ever, two characters a replacement
+        {QStringLiteral("abcabc"), "abc", "ccabab"}, // grows for ever, three characters a replacement
+        {QString(200000, u'a') + QString(200000, u'b'), "ab", "ba"}, // 4 * 10^10 swaps to its end
+    };
+    for (const TBudgetCase& c : cases) {
+        TReplaceRun run(50);
+        run.Clock.Step = std::chrono::milliseconds(1);
+        run.Big = c.Source;
+        const EJvInterpreterError e = run.Fails(c.Old, c.New);
+        EXPECT_EQ(e.ErrMessage().toStdString(), "Script stopped: time budget exceeded")
+            << c.Old << " -> " << c.New;
+        EXPECT_EQ(e.ErrLine(), 6);
     }
 }
 

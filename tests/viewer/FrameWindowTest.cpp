@@ -187,6 +187,58 @@ TEST_F(FrameWindow, AStoredFrameWithABrokenCornerIsReportedAndTheWindowStillCome
     EXPECT_TRUE(messages.value(0).contains("TopRight.jpg")) << messages.value(0).toStdString();
 }
 
+// A stored frame whose corner is missing or broken: the error is shown once, the window takes the
+// plain frame, and its slideshow runs as with a frame folder that is gone (first picture at once,
+// every hand-over whole).
+TEST_F(FrameWindow, AStoredFrameThatCannotBeReadGivesThePlainFrameAndTheSlideshowRuns) {
+    WriteFrame(Folder("NoCorner"), {.Missing = {BotRight}});
+    WriteFrame(Folder("Broken"), {.Broken = TopRight});
+    delete w;
+    ProcessTearDown();
+    messages.clear();
+    QByteArray ini;
+    const QStringList folders{Folder("NoCorner"), Folder("Broken")};
+    for (int i = 0; i < folders.size(); ++i) {
+        const QString id = QString::number(i + 1);
+        ini += "[" + id.toUtf8() + "]\r\nInterval=3600\r\nImageWidth=200\r\nImageHeight=200\r\nImageFrame=" +
+               folders[i].toUtf8() + "\r\n";
+        QStringList items;
+        for (const char* name : {"a", "b"}) {
+            items << Folder(id + name + ".bmp");
+            viewertest::WritePicture(items.last(), 100, 50, Qt::darkMagenta);
+        }
+        WritePlayListFile(id, items);
+    }
+    WriteListIni(ini);
+    Start();
+    ASSERT_EQ(WindowList.size(), 2);
+    ASSERT_EQ(messages.size(), 2) << messages.join("\n").toStdString();
+    EXPECT_TRUE(messages.at(0).contains("BotRight.jpg")) << messages.at(0).toStdString();
+    EXPECT_TRUE(messages.at(1).contains("TopRight.jpg")) << messages.at(1).toStdString();
+    for (TForm1* window : WindowList) {
+        SCOPED_TRACE(window->ID.toStdString());
+        const QString id = window->ID;
+        WaitForLoad(window);
+        EXPECT_EQ(window->ImageURL, Folder(id + "a.bmp")) << "the first step is not skipped";
+        EXPECT_EQ(window->ImageFrame(), "");
+        EXPECT_FALSE(window->FrameControls().Built());
+        EXPECT_EQ(window->WebTimer->Interval(), 3600000);
+        EXPECT_TRUE(window->WebTimer->Enabled());
+        window->WebTimerTimer();
+        WaitForLoad(window);
+        EXPECT_EQ(window->ImageURL, Folder(id + "b.bmp"));
+        EXPECT_NE(window->lLoading->text(), "Loading failed.");
+        EXPECT_EQ(window->HistoryList.Count(), 2);
+        EXPECT_EQ(window->CurPlayCount, 1);
+        EXPECT_EQ(window->Image1->size(), QSize(200, 100));
+        TIniFile list(dataDir + "list.ini");
+        EXPECT_EQ(list.ReadInteger(id, "ImageHeight", 0), 100);
+        EXPECT_EQ(list.ReadString(id, "ImageFrame", ""), folders[id.toInt() - 1])
+            << "kept, as for a folder that is gone";
+    }
+    EXPECT_EQ(messages.size(), 2) << messages.join("\n").toStdString();
+}
+
 TEST_F(FrameWindow, TheShapeFollowsTheFrameAndARelayoutScansNoUnchangedTile) {
     WriteFrame(Folder("Green"));
     w->SetImageFrame(Folder("Green"));

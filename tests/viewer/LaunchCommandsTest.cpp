@@ -102,9 +102,12 @@ TEST_F(LaunchCommands, NoEditorBesideTheProgramIsNoError) {
     Form1->PlayList = {"/s/a.script"};
     Form1->CurPlayCount = 0;
     Form1->aEditScript->trigger();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_FALSE(QFileInfo::exists(EditorLog()));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    // The log could have been written: with the editor back, the same command writes it, and it
+    // then holds that one start only.
+    WriteStandIn(Editor());
+    Form1->aEditScript->trigger();
+    EXPECT_EQ(WaitForLines(EditorLog(), 2), (QStringList{"1", "/s/a.script"}));
 }
 
 TEST_F(LaunchCommands, OpenListFileStartsTheListEditorAsItStands) {

@@ -298,6 +298,28 @@ TEST_F(OptionsDialog, AFailedWriteIsShownSkipsTheRestAndStillCloses) {
     EXPECT_EQ(PultForm->ShowMode, smShow);
 }
 
+// "Load with Windows" that cannot take effect is said as a failed INI write is: the error box, the
+// steps after it not done, the dialog closed.
+TEST_F(OptionsDialog, AnAutostartEntryThatCannotBeWrittenOrRemovedIsShown) {
+    StartWith("[Cache]\nEnabled=1\nUnlimitedSize=1\n");
+    WaitForCount();
+    const QString entry = shell::AutostartEntryPath();
+    ASSERT_TRUE(QDir().mkpath(entry)); // a folder where the entry goes: it can be neither written nor removed
+    for (const bool on : {true, false}) {
+        messages.clear();
+        Open([&](TOptionsForm& f) {
+            f.cbStartup->setChecked(on);
+            f.rbCacheMax->setChecked(true);
+            Click(*f.Button1);
+            EXPECT_FALSE(f.isVisible());
+        });
+        ASSERT_EQ(messages.size(), 1) << (on ? "writing" : "removing");
+        EXPECT_TRUE(messages.front().contains(entry)) << messages.front().toStdString();
+        EXPECT_TRUE(Cache().UnlimitedSize()) << "what comes after it is not done";
+    }
+    QDir(entry).removeRecursively();
+}
+
 TEST_F(OptionsDialog, CommandsWaitForTheirDialogs) {
     Start();
     EXPECT_FALSE(Form1->aOptions->isEnabled());

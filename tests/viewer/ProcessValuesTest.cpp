@@ -75,7 +75,7 @@ TEST_F(ProcessSetUpTest, FoldersFilesAndSettingsOfTheProcess) {
     EXPECT_EQ(Loaders->Cache()->Directory(), CacheDir);
     EXPECT_FALSE(Loaders->Cache()->Enabled());
     EXPECT_EQ(Loaders->Cache()->MaxSize(), 1000);
-    EXPECT_TRUE(TNamedMutex::HeldElsewhere(TNamedMutex::OfFolder{UserDataDir}));
+    EXPECT_TRUE(TNamedMutex::HeldElsewhere(TNamedMutex::AtPath{UserDataDir + "GlimmoraMutex"}));
 }
 
 TEST_F(ProcessSetUpTest, DefaultsWithoutSettingsFiles) {
@@ -271,7 +271,8 @@ TEST_P(WindowSettingsClamp, KeepsEverySizeAndPositionWithinTheDesktop) {
     QTemporaryDir dir;
     testsupport::WriteBytes(dir.path() + "/list.ini", QByteArray("[1]\r\n") + c.keys);
     TIniFile ini(dir.path() + "/list.ini");
-    const TWindowSettings s = TWindowSettings::Read(ini, "1", QRect(-1920, 0, 3840, 1080));
+    TWindowSettings s = TWindowSettings::Read(ini, "1");
+    s.ClampToDesktop(QRect(-1920, 0, 3840, 1080));
     EXPECT_EQ(s.ImageWidth, c.imageWidth);
     EXPECT_EQ(s.ImageHeight, c.imageHeight);
     EXPECT_EQ(s.FrameWidth, c.frameWidth);
@@ -288,15 +289,50 @@ const ClampCase clampCases[] = {
     {"largest integers",
      "ImageWidth=2147483647\r\nImageHeight=2147483647\r\nFrameWidth=2147483647\r\n"
      "Left=2147483647\r\nTop=2147483647\r\nCaptionFontSize=2147483647\r\n",
-     3840, 1080, 540, 1919, 1079, 270},
+     1080, 1080, 540, 1919, 1079, 270},
     {"smallest integers",
      "ImageWidth=-2147483648\r\nImageHeight=-2147483648\r\nFrameWidth=-2147483648\r\n"
      "Left=-2147483648\r\nTop=-2147483648\r\nCaptionFontSize=-2147483648\r\n",
      0, 0, 0, -5760, -1080, -2147483647 - 1},
     {"the desktop's own size stays", "ImageWidth=3840\r\nImageHeight=1080\r\n", 3840, 1080, 8, 0, 0, 8},
+    {"a box too high keeps its shape", "ImageWidth=2400\r\nImageHeight=1300\r\n", 1994, 1080, 8, 0, 0, 8},
+    {"a box too wide keeps its shape", "ImageWidth=7680\r\nImageHeight=1000\r\n", 3840, 500, 8, 0, 0, 8},
+    {"a thin box keeps a pixel", "ImageWidth=2000000\r\nImageHeight=1\r\n", 3840, 1, 8, 0, 0, 8},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, WindowSettingsClamp, ::testing::ValuesIn(clampCases));
+
+TEST(WindowSettingsClamp, ReadingClampsNothing) {
+    QTemporaryDir dir;
+    testsupport::WriteBytes(dir.path() + "/list.ini",
+                            "[1]\r\nImageWidth=2147483647\r\nImageHeight=-3\r\nLeft=99999\r\n");
+    const TWindowSettings s = TWindowSettings::Read(TIniFile(dir.path() + "/list.ini"), "1");
+    EXPECT_EQ(s.ImageWidth, 2147483647);
+    EXPECT_EQ(s.ImageHeight, -3);
+    EXPECT_EQ(s.Left, 99999);
+}
+
+struct BoxCase {
+    QSize box, limit, inside;
+};
+
+TEST(FitBoxInside, KeepsTheProportionsOfWhatDoesNotFit) {
+    const BoxCase cases[] = {
+        {{2400, 1300}, {800, 800}, {800, 433}}, // 433.3
+        {{1300, 2400}, {800, 800}, {433, 800}},
+        {{2400, 1300}, {3840, 2160}, {2400, 1300}}, // fits: unchanged
+        {{1000, 600}, {800, 600}, {800, 480}},
+        {{900, 1000}, {800, 600}, {540, 600}},  // the height overflows most
+        {{1600, 1000}, {800, 500}, {800, 500}}, // both exactly twice
+        {{1000, 5}, {100, 100}, {100, 1}},      // 0.5 rounds to the even 0, kept at 1
+        {{3000, 0}, {800, 600}, {800, 0}},
+        {{-5, 900}, {800, 600}, {0, 600}},
+        {{2147483647, 2147483647}, {32767, 32767}, {32767, 32767}},
+    };
+    for (const BoxCase& c : cases)
+        EXPECT_EQ(FitBoxInside(c.box, c.limit), c.inside)
+            << c.box.width() << "x" << c.box.height() << " in " << c.limit.width() << "x" << c.limit.height();
+}
 
 TEST(WindowSettingsClampFallback, WithoutAScreenTheWindowSystemsLimitsHold) {
     TWindowSettings s;

@@ -1,4 +1,5 @@
 // The built program, started as a user starts it.
+#include "IniFile.h"
 #include "NamedMutex.h"
 #include "TestSupport.h"
 
@@ -12,7 +13,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -60,6 +61,8 @@ protected:
         testsupport::WriteBytes(data + "list.ini", "[1]\r\nImageWidth=320\r\nImageHeight=240\r\n");
         testsupport::WriteBytes(data + "Lists/1.lst", (root.path() + "/picture.bmp\r\n").toUtf8());
         testsupport::WriteBytes(data + "conf.ini", "[Basic]\r\nFadeValue=200\r\n");
+        // The instance's lock file, as the first run leaves it for good.
+        testsupport::WriteBytes(data + "GlimmoraMutex", "");
     }
 
     QProcessEnvironment Environment(const QString& platform) const {
@@ -84,19 +87,20 @@ protected:
     }
     // Whether the instance lock of these folders is held by a running program.
     bool LockHeld() const {
-        return TNamedMutex::HeldElsewhere(TNamedMutex::OfFolder{root.path() + "/data/Korvest/Glimmora"});
+        return TNamedMutex::HeldElsewhere(
+            TNamedMutex::AtPath{root.path() + "/data/Korvest/Glimmora/GlimmoraMutex"});
     }
-    // Waits until the first instance holds its lock and has shown its picture.
+    // Waits until the instance holds its lock. What it stores is compared with a snapshot taken
+    // before it started, so nothing it might still write goes unseen.
     void WaitUntilRunning(QProcess& process) {
         QDeadlineTimer deadline(15000);
         while (!LockHeld()) {
             ASSERT_FALSE(deadline.hasExpired()) << "the program did not start";
             ASSERT_EQ(process.state(), QProcess::Running) << process.readAllStandardError().toStdString();
-            QThread::msleep(50);
+            process.waitForFinished(50);
         }
-        QThread::msleep(1500);
     }
-    // Everything the program keeps; the lock in the runtime folder is not its data.
+    // Everything the program keeps.
     std::map<QString, QString> Stored() const {
         auto files = Snapshot(root.path() + "/data");
         files.merge(Snapshot(root.path() + "/cache"));
@@ -114,10 +118,10 @@ protected:
 };
 
 TEST_F(Program, ASecondStartSaysSoAndEndsWithoutTouchingAnything) {
+    const auto before = Stored();
     QProcess first;
     Launch(first, "offscreen");
     WaitUntilRunning(first);
-    const auto before = Stored();
     const auto runtimeBefore = Snapshot(root.path() + "/run");
 
     QProcess second;
@@ -135,10 +139,10 @@ TEST_F(Program, ASecondStartSaysSoAndEndsWithoutTouchingAnything) {
 }
 
 TEST_F(Program, AnInstanceWithAnotherRuntimeFolderStillMeetsTheLockOfTheData) {
+    const auto before = Stored();
     QProcess first;
     Launch(first, "offscreen");
     WaitUntilRunning(first);
-    const auto before = Stored();
 
     const QString otherRuntime = root.path() + "/run2";
     ASSERT_TRUE(QDir().mkpath(otherRuntime));
@@ -155,7 +159,12 @@ TEST_F(Program, StartUpRemovesWhatCrashedWritesLeftAndNothingElse) {
     const QString common = root.path() + "/cache/Korvest/Glimmora/";
     const QStringList stale = {data + "list.ini.tmp1k2j3h", data + "Lists/1.lst.tmp0",
                                common + "common.ini.tmpzz"};
-    const QStringList kept = {data + "list.ini.tmpfresh", data + "notes.tmp", data + "Lists/x.tmpa.lst"};
+    // Look-alikes stay, whatever their age: only names of the program's own writes go.
+    const QStringList kept = {
+        data + "list.ini.tmpfresh", data + "notes.tmp",          data + "Lists/x.tmpa.lst",
+        data + "My notes.tmpl",     data + "backup.tmp2023",     data + "Lists/mine.tmpfile",
+        common + "backup.tmp2023",  common + "My notes.tmpl",    data + "Lists/mine.txt.tmp5",
+        data + "list.ini.tmp0zz",   common + "common.ini.tmpZZ", data + "Lists/1.lst.tmpzzzzzzz"};
     for (const QString& path : stale + kept) {
         testsupport::WriteBytes(path, "[1]\r\nImageWidth=320\r\n");
         if (!path.endsWith("fresh")) {
@@ -168,6 +177,12 @@ TEST_F(Program, StartUpRemovesWhatCrashedWritesLeftAndNothingElse) {
     QProcess program;
     Launch(program, "offscreen");
     WaitUntilRunning(program);
+    auto anyLeft = [&stale] {
+        return std::any_of(stale.begin(), stale.end(),
+                           [](const QString& path) { return QFileInfo::exists(path); });
+    };
+    for (QDeadlineTimer deadline(15000); anyLeft() && !deadline.hasExpired();)
+        program.waitForFinished(20);
     for (const QString& path : stale)
         EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
     for (const QString& path : kept)
@@ -178,12 +193,12 @@ TEST_F(Program, StartUpRemovesWhatCrashedWritesLeftAndNothingElse) {
 // A real X server to click in, when this machine has one to start.
 class XServer {
 public:
-    XServer() {
+    explicit XServer(const QString& screen = "1024x768x24") {
         const QString xvfb = QStandardPaths::findExecutable("Xvfb");
         if (xvfb.isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
             return;
         // The server picks a free display itself and names it on its output.
-        FServer.start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        FServer.start(xvfb, {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
         QDeadlineTimer deadline(10000);
         QByteArray out;
         while (!out.contains('\n') && !deadline.hasExpired() && FServer.state() != QProcess::NotRunning) {
@@ -200,20 +215,107 @@ public:
         FServer.waitForFinished(5000);
     }
     const QString& Display() const { return FDisplay; }
-    void Do(const QStringList& arguments) const {
+    // What xdotool prints, as text.
+    QString Ask(const QStringList& arguments) const { return QString::fromUtf8(Do(arguments)); }
+    // The width of the program's visible window once it has that width; -1 when the deadline passes first.
+    int WaitForWindowWidth(qint64 pid, int width) const {
+        QDeadlineTimer deadline(20000);
+        int seen = -1;
+        while (!deadline.hasExpired()) {
+            const QStringList windows = Ask({"search", "--onlyvisible", "--pid", QString::number(pid)})
+                                            .split('\n', Qt::SkipEmptyParts);
+            for (const QString& window : windows) {
+                const QString shell = Ask({"getwindowgeometry", "--shell", window});
+                for (const QString& line : shell.split('\n'))
+                    if (line.startsWith("WIDTH="))
+                        seen = line.mid(6).toInt();
+                if (seen == width)
+                    return seen;
+            }
+            QThread::msleep(50);
+        }
+        return seen;
+    }
+    // xdotool's output.
+    QByteArray Do(const QStringList& arguments) const {
         QProcess tool;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", FDisplay);
         tool.setProcessEnvironment(env);
         tool.start("xdotool", arguments);
         tool.waitForFinished(5000);
-        QThread::msleep(300);
+        return tool.readAllStandardOutput();
+    }
+    // How many windows of the process are shown.
+    int ShownWindows(qint64 pid) const {
+        return int(Do({"search", "--onlyvisible", "--pid", QString::number(pid)}).count('\n'));
+    }
+    // Waits until the process shows at least count windows; false when the time runs out first.
+    bool WaitForWindows(qint64 pid, int count, int timeoutMs = 10000) const {
+        for (QDeadlineTimer deadline(timeoutMs); !deadline.hasExpired();) {
+            if (ShownWindows(pid) >= count)
+                return true;
+        }
+        return false;
     }
 
 private:
     QProcess FServer;
     QString FDisplay;
 };
+
+// Any failure to take the instance lock other than another instance holding it is an error box,
+// and the program does not run: two instances could otherwise write the same settings.
+TEST_F(Program, ALockThatCannotBeTakenIsAnErrorNeverAStart) {
+    const QString data = root.path() + "/data/Korvest/Glimmora/";
+    ASSERT_TRUE(QFile::remove(data + "GlimmoraMutex"));
+    ASSERT_TRUE(QDir().mkpath(data + "GlimmoraMutex")); // a folder where the lock file goes
+    const auto before = Stored();
+    QProcess program;
+    Launch(program, "offscreen");
+    ASSERT_TRUE(program.waitForFinished(15000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(program.exitCode(), 0);
+    const QString error = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_TRUE(error.contains(data + "GlimmoraMutex")) << error.toStdString();
+    EXPECT_FALSE(error.contains("already launched")) << error.toStdString();
+    EXPECT_EQ(Stored(), before);
+}
+
+// A start on a desktop smaller than the stored window shows it fitted inside with its shape and
+// stores nothing smaller; the next start on a large desktop shows the stored size again.
+TEST_F(Program, AStoredSizeOutlivesAStartOnASmallerDesktop) {
+    const QString data = root.path() + "/data/Korvest/Glimmora/";
+    QImage picture(1600, 900, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(root.path() + "/wide.bmp", "BMP"));
+    testsupport::WriteBytes(data + "list.ini", "[1]\r\nImageWidth=2400\r\nImageHeight=1300\r\n");
+    testsupport::WriteBytes(data + "Lists/1.lst", (root.path() + "/wide.bmp\r\n").toUtf8());
+    const int inset = 2 * 9; // the plain frame on both sides of the picture area
+    {
+        XServer small("1024x768x24");
+        if (small.Display().isEmpty())
+            GTEST_SKIP() << "no Xvfb and xdotool";
+        QProcess program;
+        Launch(program, "xcb", small.Display());
+        EXPECT_EQ(small.WaitForWindowWidth(program.processId(), 1024 + inset), 1024 + inset);
+        // Once the picture is shown, what the stored box shows of it (2400 x 1350) is stored.
+        const TIniFile list(data + "list.ini");
+        QDeadlineTimer deadline(20000);
+        while (list.ReadInteger("1", "ImageHeight", 0) != 1350 && !deadline.hasExpired())
+            QThread::msleep(50);
+        EXPECT_EQ(list.ReadInteger("1", "ImageHeight", 0), 1350);
+        EXPECT_EQ(list.ReadInteger("1", "ImageWidth", 0), 2400);
+        Stop(program);
+    }
+    {
+        XServer large("2560x1600x24");
+        QProcess program;
+        Launch(program, "xcb", large.Display());
+        EXPECT_EQ(large.WaitForWindowWidth(program.processId(), 2400 + inset), 2400 + inset);
+        Stop(program);
+    }
+}
 
 TEST_F(Program, CloseAllEndsTheProgramWithoutWritingAnything) {
     XServer x;
@@ -223,11 +325,16 @@ TEST_F(Program, CloseAllEndsTheProgramWithoutWritingAnything) {
     QProcess program;
     Launch(program, "xcb", x.Display());
     WaitUntilRunning(program);
-    // The context menu on the picture; its last entry is "Close all". A slow machine may map the
-    // window after the first click: the menu is closed and asked for again.
+    // The context menu on the picture, once the window shows; its last entry is "Close all". The
+    // menu is a window of its own: the keys go to it once it shows.
+    const qint64 pid = program.processId();
+    ASSERT_TRUE(x.WaitForWindows(pid, 1)) << "no window";
+    const int shown = x.ShownWindows(pid);
     bool ended = false;
     for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
         x.Do({"mousemove", "100", "100", "click", "3"});
+        if (!x.WaitForWindows(pid, shown + 1))
+            continue;
         x.Do({"key", "Up"});
         x.Do({"key", "Return"});
         ended = program.waitForFinished(10000);

@@ -307,6 +307,21 @@ const DialogCase dialogCases[] = {
          EXPECT_EQ(w.ImageFrame(), frames + "/Gold");
      },
      true},
+    {"Cancel: a previewed picture frame leaves the plain frame's width as it was", "", TEnd::Cancel,
+     [](TPropForm& f, TForm1& w, const QString& frames) {
+         EXPECT_EQ(w.FrameWidth(), 8);
+         f.lbFrames->setCurrentRow(0);
+         f.lbFramesClick();
+         EXPECT_EQ(w.ImageFrame(), frames + "/Gold");
+         EXPECT_EQ(w.FrameWidth(), 30);
+     },
+     [](TForm1& w, const TWindowSettings& s, const QString&) {
+         EXPECT_EQ(w.ImageFrame(), "");
+         EXPECT_EQ(w.FrameWidth(), 8);
+         EXPECT_EQ(w.Image1->pos(), w.Shape1->pos() + QPoint(9, 9)); // the plain frame's inset
+         EXPECT_EQ(s.FrameWidth, 8);
+     },
+     true},
     {"Close box: a cancel", "", TEnd::CloseBox,
      [](TPropForm& f, TForm1&, const QString&) {
          f.Button4Click();

@@ -25,7 +25,7 @@ protected:
         ViewerProcess::TearDown();
     }
     void Fill(const QStringList& lines, const QList<int>& selected = {}) {
-        form->DropPaths({});
+        form->ToolButton5Click();
         for (const QString& line : lines)
             form->lbPlaylist->addItem(line);
         for (int i : selected)
@@ -125,9 +125,73 @@ TEST_F(PlaylistPage, ADropKeepsPicturesScriptsAndFoldersWholeAndInOrder) {
     QCoreApplication::sendEvent(form.get(), &drop);
     EXPECT_EQ(form->PlaylistLines(), (QStringList{folder, longName}));
     EXPECT_GT(form->PlaylistScrollWidth(), 0);
+}
 
+// What a drag from a file manager or a browser offers, and what the dialog makes of it. A drop the
+// dialog takes is always a copy, so the source never deletes what was dropped.
+struct DialogDropCase {
+    const char* label;
+    Qt::DropActions offered;
+    QStringList urls; // "{p}" stands for the pictures folder
+    bool taken;
+    QStringList lines; // the working list after the drop; "old" when unchanged
+};
+void PrintTo(const DialogDropCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class DialogDrops : public PlaylistPage, public ::testing::WithParamInterface<DialogDropCase> {};
+
+TEST_P(DialogDrops, OnlyLocalAcceptedFilesAsACopy) {
+    const DialogDropCase& c = GetParam();
+    QDir().mkpath(Pictures() + "/sub");
+    Fill({"old"});
+    QList<QUrl> urls;
+    for (QString url : c.urls)
+        urls << QUrl(url.replace("{p}", QUrl::fromLocalFile(Pictures()).toString()));
+    QMimeData data;
+    data.setUrls(urls);
+    form->show();
+    QDragEnterEvent enter(QPoint(10, 10), c.offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.get(), &enter);
+    EXPECT_EQ(enter.isAccepted(), c.taken);
+    QDragMoveEvent move(QPoint(12, 12), c.offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.get(), &move);
+    EXPECT_EQ(move.isAccepted(), c.taken);
+    QDropEvent drop(QPointF(12, 12), c.offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.get(), &drop);
+    EXPECT_EQ(drop.isAccepted(), c.taken);
+    if (c.taken)
+        EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    QStringList lines;
+    for (QString line : c.lines)
+        lines << line.replace("{p}", Pictures());
+    EXPECT_EQ(form->PlaylistLines(), lines);
+}
+
+const DialogDropCase dialogDropCases[] = {
+    {"copy offered", Qt::CopyAction, {"{p}/a.jpg", "{p}/sub"}, true, {"{p}/a.jpg", "{p}/sub"}},
+    {"copy or move offered: taken as a copy",
+     Qt::CopyAction | Qt::MoveAction,
+     {"{p}/a.JPG"},
+     true,
+     {"{p}/a.JPG"}},
+    {"only a move offered: refused", Qt::MoveAction, {"{p}/a.jpg"}, false, {"old"}},
+    {"a web link: refused", Qt::CopyAction, {"http://example.com/a.jpg"}, false, {"old"}},
+    {"a file of another host: refused", Qt::CopyAction, {"file://otherhost/a.jpg"}, false, {"old"}},
+    {"no accepted path: refused", Qt::CopyAction, {"{p}/notes.txt", "{p}/b.png"}, false, {"old"}},
+    {"a web link beside a picture: the picture",
+     Qt::CopyAction | Qt::LinkAction,
+     {"https://example.com/x.jpg", "{p}/b.bmp"},
+     true,
+     {"{p}/b.bmp"}},
+};
+INSTANTIATE_TEST_SUITE_P(Table, DialogDrops, ::testing::ValuesIn(dialogDropCases));
+
+TEST_F(PlaylistPage, DroppedPathsOfWhichNoneIsAcceptedChangeNothing) {
+    Fill({"old"});
     form->DropPaths({Pictures() + "/notes.txt"});
-    EXPECT_TRUE(form->PlaylistLines().isEmpty());
+    EXPECT_EQ(form->PlaylistLines(), QStringList{"old"});
 }
 
 TEST_F(PlaylistPage, DeleteAndClearAndTheScrollWidth) {

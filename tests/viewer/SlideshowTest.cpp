@@ -1,6 +1,7 @@
 #include "DosDateTime.h"
 #include "ImageLoader.h"
 #include "PathParts.h"
+#include "PickerSeams.h"
 #include "PlayList.h"
 #include "ViewerFixture.h"
 
@@ -268,6 +269,70 @@ TEST_F(Slideshow, BackTwiceThenTheStepsReplayTheHistoryThenThePlaylistGoesOn) {
     EXPECT_EQ(Shown(), Picture("d.bmp"));
     EXPECT_FALSE(w->IsHistory);
     EXPECT_EQ(w->HistoryList.Count(), 4);
+}
+
+// Each way of giving a window a new source, used while it shows an older picture after "Previous
+// image": the new item must show at once, not the newer history entries first.
+TEST_F(Slideshow, ANewSourceAfterPreviousShowsAtOnceAndKeepsTheHistory) {
+    const QString folder = Pictures() + "/set";
+    WritePicture(folder + "/p.bmp", 90, 60, Qt::red);
+    const QString script = Pictures() + "/show.script";
+    testsupport::WriteBytes(script, ("unit S; procedure main; begin SetImageURL('" + Picture("d.bmp") +
+                                     "', 'http://page', 'From script'); end; end.")
+                                        .toUtf8());
+    const struct TMenuAnswer {
+        TPopupMenuHandler Previous = SetPopupMenuHandler(
+            [](const TPopupMenuRequest& request) { return int(request.Items.indexOf("Replace")); });
+        ~TMenuAnswer() { SetPopupMenuHandler(Previous); }
+    } replace;
+    const struct {
+        const char* Name;
+        QString Item;
+        QString Shows;
+        std::function<void()> Command;
+    } cases[] = {
+        {"drop Replace", Picture("b.bmp"), Picture("b.bmp"),
+         [&] {
+             w->WMDropFiles({Picture("b.bmp")});
+         }},
+        {"To image(s)", Picture("c.bmp"), Picture("c.bmp"),
+         [&] {
+             chosenFiles = {Picture("c.bmp")};
+             w->aSetImage->trigger();
+         }},
+        {"To folder", folder, folder + "/p.bmp",
+         [&] {
+             chosenFolder = folder;
+             w->aSetDirectory->trigger();
+         }},
+        {"To script", script, Picture("d.bmp"),
+         [&] {
+             chosenFiles = {script};
+             w->aSetScript->trigger();
+         }},
+    };
+    StartWith({Picture("e.bmp")});
+    w->aPause->trigger();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString before = Shown();
+        w->AddToPlayList({Picture("a.bmp")});
+        Next();
+        ASSERT_EQ(Shown(), Picture("a.bmp"));
+        Previous();
+        ASSERT_EQ(Shown(), before);
+        const int entries = w->HistoryList.Count();
+
+        c.Command();
+        WaitForLoad(w);
+        EXPECT_EQ(Shown(), c.Shows);
+        EXPECT_FALSE(w->IsHistory);
+        EXPECT_EQ(w->HistoryList.Position, 0);
+        EXPECT_EQ(w->HistoryList.Count(), entries + 1) << "the history is kept and gains the new picture";
+        EXPECT_EQ(w->HistoryList.URL.first(), c.Shows);
+        EXPECT_EQ(LoadPlayList(dataDir + "Lists/1.lst"), QStringList{c.Item});
+        EXPECT_FALSE(w->WebTimer->Enabled()) << "a paused window stays paused";
+    }
 }
 
 TEST_F(Slideshow, PreviousWithoutHistoryDropsTheLoadInProgress) {

@@ -1,10 +1,16 @@
+#include "../platform/ChildProcess.h"
 #include "DosDateTime.h"
+#include "Fitting.h"
+#include "JpegEncoder.h"
 #include "PlayList.h"
 #include "ViewerFixture.h"
+#include "WindowSettings.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
+#include <sys/stat.h>
 
 namespace {
 
@@ -121,6 +127,53 @@ TEST_F(Startup, ASectionWithoutKeysGivesTheDefaults) {
     EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
 }
 
+// Where a window shows its picture: the part of its picture area not in the frame's colour.
+QRect DrawnPicture(TForm1* w) {
+    const QImage shot = w->grab().toImage();
+    const QRect area = w->Image1->geometry();
+    const QRgb frame = ColorToQColor(w->Shape1->BrushColor()).rgb();
+    QRect drawn;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (shot.pixel(x, y) != frame)
+                drawn |= QRect(x, y, 1, 1);
+    return drawn.translated(-area.topLeft());
+}
+
+// Before its first picture arrives, a window of any shape shows the default picture (4:3) whole,
+// in its proportions and centred, not stretched to the area.
+TEST_F(Startup, AWindowWithoutAPictureShowsTheDefaultPictureInItsProportions) {
+    WriteData("conf.ini",
+              ("[Basic]\r\nFadeValue=200\r\nImageFrameDefault=" + Pictures() + "/none\r\n").toUtf8());
+    WriteListIni("[1]\r\nImageWidth=320\r\nImageHeight=320\r\n[2]\r\nImageWidth=400\r\nImageHeight=150\r\n"
+                 "[3]\r\nImageWidth=150\r\nImageHeight=400\r\n[4]\r\nImageWidth=320\r\nImageHeight=240\r\n");
+    Start();
+    ASSERT_EQ(WindowList.size(), 4);
+    // A new window takes its source's area; its item never arrives.
+    TForm1* made = WindowList.first()->NewWindowFromItem(Pictures() + "/missing.jpg");
+    ASSERT_NE(made, nullptr);
+    WaitForLoad(made);
+    const struct {
+        TForm1* Window;
+        QRect Drawn;
+    } cases[] = {
+        {WindowList.at(0), QRect(0, 40, 320, 240)},
+        {WindowList.at(1), QRect(100, 0, 200, 150)},
+        {WindowList.at(2), QRect(0, 144, 150, 112)},
+        {WindowList.at(3), QRect(0, 0, 320, 240)},
+        {made, QRect(0, 40, 320, 240)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Window->ID.toStdString());
+        ASSERT_TRUE(c.Window->IsEmpty);
+        const QRect drawn = DrawnPicture(c.Window);
+        EXPECT_LE((drawn.topLeft() - c.Drawn.topLeft()).manhattanLength(), 1)
+            << drawn.x() << "," << drawn.y();
+        EXPECT_LE(qAbs(drawn.width() - c.Drawn.width()) + qAbs(drawn.height() - c.Drawn.height()), 2)
+            << drawn.width() << "x" << drawn.height();
+    }
+}
+
 TEST_F(Startup, StoredSettingsAreApplied) {
     WriteListIni(
         "[7]\r\nRealSize=1\r\nRandomOrder=1\r\nCaptionVisible=0\r\nLoadingVisible=0\r\n"
@@ -219,7 +272,12 @@ TEST_F(Startup, AWindowOnTopStaysOnTopAndIsStoredSo) {
 }
 
 TEST_F(Startup, AFrameFolderThatIsGoneGivesThePlainFrameAndStaysStored) {
-    QDir(Pictures()).mkdir("Glass");
+    for (int i = 0; i < FramePartCount; ++i) {
+        QImage tile(8, 8, QImage::Format_RGB32);
+        tile.fill(Qt::darkGreen);
+        testsupport::WriteBytes(Pictures() + "/Glass/" + FrameTileName(TFramePart(i)),
+                                testsupport::ImageToJpeg(tile, 90));
+    }
     WriteListIni(
         ("[1]\r\nImageFrame=" + Pictures() + "/Gone\r\n[2]\r\nImageFrame=" + Pictures() + "/Glass\r\n")
             .toUtf8());
@@ -274,6 +332,7 @@ TEST_F(Startup, AnUnreadablePlaylistIsReportedAndTheOtherWindowsComeUp) {
 TEST_F(Startup, SizesBeyondTheScreenAreBroughtWithinItAndNotWrittenBack) {
     WriteListIni("[1]\r\nImageWidth=2147483647\r\nImageHeight=2147483647\r\nFrameWidth=2147483647\r\n"
                  "Left=-2147483648\r\nTop=2147483647\r\nCaptionFontSize=2147483647\r\n");
+    const QByteArray stored = testsupport::ReadBytes(dataDir + "list.ini");
     Start();
     ASSERT_EQ(WindowList.size(), 1);
     TForm1* w = WindowList.first();
@@ -287,10 +346,82 @@ TEST_F(Startup, SizesBeyondTheScreenAreBroughtWithinItAndNotWrittenBack) {
     EXPECT_TRUE(QRect(desktop.topLeft() - QPoint(desktop.width(), desktop.height()), desktop.bottomRight())
                     .contains(w->pos()))
         << w->pos().x() << "," << w->pos().y();
-    TIniFile list(dataDir + "list.ini");
-    EXPECT_EQ(list.ReadInteger("1", "ImageWidth", 0), w->Image1->width());
-    EXPECT_EQ(list.ReadInteger("1", "ImageHeight", 0), w->Image1->height());
+    EXPECT_EQ(testsupport::ReadBytes(dataDir + "list.ini"), stored);
     EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+}
+
+// A start on a smaller desktop (an undocked laptop, a remote session) shows a stored box fitted
+// inside it with its shape, and stores what the stored box shows; a larger desktop later shows the
+// stored box again. The offscreen desktop is 800 x 800.
+TEST_F(Startup, AStoredBoxLargerThanTheDesktopIsShownInsideItAndStaysStored) {
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    ASSERT_LT(desktop.width(), 2400);
+    WritePicture(Pictures() + "/wide.bmp", 1600, 900, Qt::darkGreen);
+    WriteListIni(
+        "[1]\r\nImageWidth=2400\r\nImageHeight=1300\r\n[2]\r\nImageWidth=2400\r\nImageHeight=1300\r\n");
+    WritePlayListFile("1", {Pictures() + "/wide.bmp"});
+    Start();
+    ASSERT_EQ(WindowList.size(), 2);
+    TForm1* playing = WindowList.at(0);
+    TForm1* empty = WindowList.at(1);
+    const QSize inside = FitBoxInside({2400, 1300}, desktop.size());
+    EXPECT_NEAR(double(inside.width()) / inside.height(), 2400.0 / 1300, 0.01) << "its shape";
+    EXPECT_EQ(empty->Image1->size(), inside);
+    EXPECT_EQ(empty->MaxSize, qMax(inside.width(), inside.height()));
+    WaitForLoad(playing);
+    ASSERT_FALSE(playing->IsEmpty);
+    EXPECT_EQ(playing->Image1->size(), FitPictureSize(1600, 900, qMax(inside.width(), inside.height())));
+    TIniFile list(dataDir + "list.ini");
+    EXPECT_EQ(list.ReadInteger("2", "ImageWidth", 0), 2400);
+    EXPECT_EQ(list.ReadInteger("2", "ImageHeight", 0), 1300);
+    // What the stored box shows of this picture, as a desktop large enough stores it.
+    EXPECT_EQ(list.ReadInteger("1", "ImageWidth", 0), 2400);
+    EXPECT_EQ(list.ReadInteger("1", "ImageHeight", 0), 1350);
+
+    // The restore on a desktop large enough: the stored box as it is.
+    empty->ApplySettings(TWindowSettings::Read(list, "2"), QRect(0, 0, 3840, 2160));
+    EXPECT_EQ(empty->Image1->size(), QSize(2400, 1300));
+    EXPECT_EQ(empty->MaxSize, 2400);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+}
+
+// Once the user sets a size (a corner resize sets MaxSize), that size is the one stored.
+TEST_F(Startup, AfterTheUserSetsASizeTheSizeShownIsStored) {
+    WritePicture(Pictures() + "/wide.bmp", 1600, 900, Qt::darkGreen);
+    WriteListIni("[1]\r\nImageWidth=2400\r\nImageHeight=1300\r\n");
+    WritePlayListFile("1", {Pictures() + "/wide.bmp"});
+    Start();
+    TForm1* w = WindowList.first();
+    WaitForLoad(w);
+    w->MaxSize = 400;
+    w->NormalizeImage(w, 0);
+    EXPECT_EQ(w->Image1->size(), QSize(400, 225));
+    TIniFile list(dataDir + "list.ini");
+    EXPECT_EQ(list.ReadInteger("1", "ImageWidth", 0), 400);
+    EXPECT_EQ(list.ReadInteger("1", "ImageHeight", 0), 225);
+}
+
+// A picture that fits to the size the section holds leaves list.ini as it is: no rewrite, no sync.
+TEST_F(Startup, APictureOfTheStoredSizeWritesNothing) {
+    WritePicture(Pictures() + "/a.bmp", 300, 200, Qt::darkGreen);
+    WritePicture(Pictures() + "/b.bmp", 600, 400, Qt::darkRed);
+    WriteListIni("[1]\r\nImageWidth=150\r\nImageHeight=100\r\n");
+    WritePlayListFile("1", {Pictures() + "/a.bmp", Pictures() + "/b.bmp"});
+    Start();
+    TForm1* w = WindowList.first();
+    WaitForLoad(w);
+    const auto inode = [this] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(dataDir + "list.ini").constData(), &st) == 0 ? st.st_ino : 0;
+    };
+    const ino_t before = inode();
+    const QByteArray bytes = testsupport::ReadBytes(dataDir + "list.ini");
+    w->WebTimerTimer();
+    WaitForLoad(w);
+    ASSERT_EQ(w->CurPlayCount, 1);
+    w->NormalizeImage(w, 0);
+    EXPECT_EQ(testsupport::ReadBytes(dataDir + "list.ini"), bytes);
+    EXPECT_EQ(inode(), before) << "list.ini was replaced";
 }
 
 // A named pipe where list.ini or a playlist should be would block the start for ever.
@@ -480,7 +611,23 @@ TEST_F(Startup, SectionNamesThatAreNoIDsNeverNameAFileOutsideTheLists) {
     EXPECT_EQ(TIniFile(dataDir + "list.ini").ReadSections(), QStringList({"../../outside", "/tmp/x", "7"}));
 }
 
+// Close all ends the application's event loop for good: an exit outside exec() makes every later
+// event loop of the process return at once. So it runs in a child of this test program.
+TEST(StartupInAChild, CloseAllEndsTheProgramWithoutWritingAnything) {
+    if (childprocess::IsChild())
+        GTEST_SKIP();
+    QProcess child;
+    childprocess::Start(child, QStringLiteral("Startup.CloseAllEndsTheProgramWithoutWritingAnything"));
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
+}
+
 TEST_F(Startup, CloseAllEndsTheProgramWithoutWritingAnything) {
+    if (!childprocess::IsChild())
+        GTEST_SKIP() << "runs in the child of StartupInAChild.CloseAllEndsTheProgramWithoutWritingAnything";
     WriteListIni("[1]\r\nLeft=5\r\n");
     Start();
     const QByteArray before = testsupport::ReadBytes(dataDir + "list.ini");

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -106,6 +107,42 @@ TEST_F(WindowSet, TheFirstWindowMayBeRemovedAndTheOthersGoOn) {
     EXPECT_TRUE(second->isVisible());
 }
 
+// The restore runs pending events after each window it shows, so the menu works on the windows up
+// already: "Remove" on the first one, taken while a later one is restored, must leave nothing holding
+// it, the program's first-window pointer included. The parameter is the number of stored windows.
+class RemovedWhileRestoring : public WindowSet, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RemovedWhileRestoring, TheFirstWindowIsHeldByNothing) {
+    const int sections = GetParam();
+    QPointer<TForm1> removed;
+    QTimer menu;
+    menu.setInterval(0);
+    QObject::connect(&menu, &QTimer::timeout, [&] {
+        if (WindowList.size() < 2 || !WindowList.at(1)->isVisible())
+            return;
+        menu.stop();
+        removed = WindowList.first();
+        removed->aRemove->trigger();
+    });
+    menu.start();
+    StartWith(QList<QByteArray>(sections, ""));
+    ASSERT_FALSE(menu.isActive()) << "no events ran while the second window was shown";
+    EXPECT_EQ(messages, QStringList{"Are you sure to remove window and it's settings?"});
+    EXPECT_TRUE(Form1.isNull());
+    EXPECT_EQ(WindowList.size(), sections - 1);
+    EXPECT_FALSE(WindowList.contains(removed.data()));
+    EXPECT_FALSE(List().ReadSections().contains("1"));
+    EXPECT_FALSE(QFileInfo::exists(ListFile("1")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(removed.isNull());
+    for (TForm1* window : WindowList) {
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(window->IsEmpty) << "its first picture came";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sections, RemovedWhileRestoring, ::testing::Values(2, 3));
+
 TEST_F(WindowSet, RemovingAWindowWhoseLoadWaitsHandsNothingOver) {
     testsupport::TestHttpServer server;
     QImage picture(64, 48, QImage::Format_RGB32);
@@ -194,7 +231,9 @@ TEST_P(NewWindow, SitsBesideItsSourceWithItsSizeTheDefaultFrameAndAStoredSection
     EXPECT_EQ(list.ReadSections(), (QStringList{"1", w->ID}));
     QStringList keys = list.ReadSection(w->ID);
     keys.sort();
-    EXPECT_EQ(keys, (QStringList{"ImageFrame", "ImageHeight", "ImageWidth"}));
+    EXPECT_EQ(keys, (QStringList{"ImageFrame", "ImageHeight", "ImageWidth", "Left", "Top"}));
+    EXPECT_EQ(list.ReadInteger(w->ID, "Left", -1), 120);
+    EXPECT_EQ(list.ReadInteger(w->ID, "Top", -1), 70);
     EXPECT_EQ(list.ReadString(w->ID, "ImageFrame", "?"), w->ImageFrame());
     EXPECT_EQ(LoadPlayList(ListFile(w->ID)), QStringList{item});
 
@@ -202,7 +241,7 @@ TEST_P(NewWindow, SitsBesideItsSourceWithItsSizeTheDefaultFrameAndAStoredSection
     EXPECT_EQ(w->ImageURL, item);
     EXPECT_FALSE(w->IsEmpty);
 
-    // Never moved: the next start puts it at (0, 0).
+    // Never moved: the next start puts it where it was shown, not in the screen's corner.
     const QString id = w->ID;
     for (TForm1* window : QList<TForm1*>(WindowList))
         delete window;
@@ -210,7 +249,7 @@ TEST_P(NewWindow, SitsBesideItsSourceWithItsSizeTheDefaultFrameAndAStoredSection
     Start();
     ASSERT_EQ(WindowList.size(), 2);
     EXPECT_EQ(WindowList.at(1)->ID, id);
-    EXPECT_EQ(WindowList.at(1)->pos(), QPoint(0, 0));
+    EXPECT_EQ(WindowList.at(1)->pos(), QPoint(120, 70));
     EXPECT_EQ(WindowList.at(1)->ImageFrame(), framed ? frame : QString());
 }
 
