@@ -1,7 +1,9 @@
 #include "ScriptDocument.h"
 
+#include "FileBytes.h"
 #include "MessageSeam.h"
 #include "PathParts.h"
+#include "ScriptLimits.h"
 #include "TextFile.h"
 
 namespace oseditor {
@@ -58,15 +60,19 @@ QString FileTextFromEditor(const QString& editorText) {
 void TScriptDocument::Start(const QStringList& arguments) {
     if (arguments.isEmpty() || !IsScriptFile(arguments.first()))
         return;
+    // A file too large to be a script is refused before the editor takes its name: a save would
+    // write over it.
+    RefuseFileLargerThan(arguments.first(), script::MaxSourceFileSize);
     FFileName = arguments.first();
     Load(FFileName);
     SetCaption(CaptionFor(pathparts::FileNamePart(FFileName)));
 }
 
 void TScriptDocument::Open(const QString& path) {
+    RefuseFileLargerThan(path, script::MaxSourceFileSize);
     FLines.Clear();
     FFileName = path;
-    FLines.SetText(EditorTextFromFile(ReadTextFile(path)));
+    FLines.SetText(EditorTextFromFile(ReadTextFile(path, script::MaxSourceFileSize)));
     SetCaption(CaptionFor(FFileName));
 }
 
@@ -96,8 +102,9 @@ void TScriptDocument::SaveAs(const QString& path) {
 }
 
 void TScriptDocument::Load(const QString& path) {
+    RefuseFileLargerThan(path, script::MaxSourceFileSize); // the text shown stays
     FLines.Clear();
-    FLines.SetText(EditorTextFromFile(ReadTextFile(path)));
+    FLines.SetText(EditorTextFromFile(ReadTextFile(path, script::MaxSourceFileSize)));
 }
 
 void TScriptDocument::SetCaption(const QString& caption) {

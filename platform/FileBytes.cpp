@@ -105,9 +105,31 @@ int OpenRegularFile(const QString& path, qint64* size) {
     return fd;
 }
 
-QByteArray ReadFileBytes(const QString& path) {
+[[noreturn]] static void RaiseTooLarge(const QString& path, qint64 size, qint64 maxSize) {
+    throw EFileTooLarge(
+        QStringLiteral("Cannot read file \"%1\": it is too large (%2 bytes; a file of its kind "
+                       "holds at most %3).")
+            .arg(path)
+            .arg(size)
+            .arg(maxSize));
+}
+
+void RefuseFileLargerThan(const QString& path, qint64 maxSize) {
+    struct stat st {};
+    if (!path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+        qint64(st.st_size) > maxSize)
+        RaiseTooLarge(path, qint64(st.st_size), maxSize);
+}
+
+QByteArray ReadFileBytes(const QString& path, qint64 maxSize) {
     qint64 size = 0;
     const int fd = OpenRegularFile(path, &size);
+    auto tooLarge = [&](qint64 bytes) {
+        ::close(fd);
+        RaiseTooLarge(path, bytes, maxSize);
+    };
+    if (size > maxSize)
+        tooLarge(size);
     QByteArray bytes;
     bytes.reserve(qsizetype(size) + 1);
     char chunk[65536];
@@ -122,6 +144,8 @@ QByteArray ReadFileBytes(const QString& path) {
         }
         if (n == 0)
             break;
+        if (n > maxSize - bytes.size())
+            tooLarge(bytes.size() + n); // grew while read
         bytes.append(chunk, n);
     }
     ::close(fd);

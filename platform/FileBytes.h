@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Exceptions.h"
+
 #include <QByteArray>
 #include <QString>
 #include <chrono>
@@ -8,8 +10,20 @@
 // Whole-file reads and atomic whole-file writes. Failures raise EInOutError naming the path and the
 // system's reason.
 
-// The file's bytes.
-QByteArray ReadFileBytes(const QString& path);
+// A file refused because it is larger than what its reader takes.
+class EFileTooLarge : public EInOutError {
+public:
+    using EInOutError::EInOutError;
+};
+
+// The file's bytes. A file of more than maxSize bytes (as it stands, or as it grows while it is
+// read) raises EFileTooLarge naming the file, before its contents take any memory: every caller
+// states the most a real file of its kind holds.
+QByteArray ReadFileBytes(const QString& path, qint64 maxSize);
+// Raises the EFileTooLarge of ReadFileBytes when the path names a file of more than maxSize bytes;
+// anything else (a smaller file, a missing one) passes. For a caller that must refuse before it
+// changes anything.
+void RefuseFileLargerThan(const QString& path, qint64 maxSize);
 
 // A descriptor open for reading on the file, which must be a regular file: a pipe, device or
 // folder in its place raises at once instead of blocking. The file's size goes to size when given.

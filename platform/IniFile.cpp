@@ -383,7 +383,7 @@ struct TIniFile::Data {
             if (readable && now.error == 0) {
                 // Cheaper than parsing again: most of the time the bytes are still the same.
                 try {
-                    if (ReadFileBytes(fileName) == bytes) {
+                    if (ReadFileBytes(fileName, MaxFileSize) == bytes) {
                         checkedAt = checkTime;
                         return;
                     }
@@ -406,7 +406,7 @@ struct TIniFile::Data {
             readError = QString::fromLocal8Bit(strerror(now.error));
         } else {
             try {
-                bytes = ReadFileBytes(fileName);
+                bytes = ReadFileBytes(fileName, MaxFileSize);
                 content = Parse(bytes, codePage);
             } catch (const EInOutError& e) {
                 readable = false;

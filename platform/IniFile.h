@@ -20,13 +20,18 @@
 // line break (CR LF in a new file). A file read with a byte-order mark is written back in that
 // encoding with its mark, any other in the code page. A write that changes nothing on disk is left
 // out. A failed write leaves the file and this object as they were. A file that exists but cannot
-// be read is never replaced: writes to it fail.
+// be read is never replaced: writes to it fail. So is one of more than MaxFileSize bytes, which is
+// refused unread.
 //
 // Every call looks at the file's size, times and identity and reads it again when it changed, so
 // objects on the same file (in this process or another) see each other's writes.
 // Not thread-safe: the objects belong to the user-interface thread.
 class TIniFile {
 public:
+    // A window's section in list.ini takes about 2 KB: 16 MiB is thousands of windows more than any
+    // desktop holds, and still a small read. A larger file is no settings file of ours.
+    static constexpr qint64 MaxFileSize = qint64(16) << 20;
+
     explicit TIniFile(const QString& fileName);
     ~TIniFile();
     TIniFile(const TIniFile&) = delete;

@@ -68,7 +68,8 @@ void Launch(const QString& file, const QString& parameters, const QString& folde
     if (parameters.isEmpty()) {
         const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath())
                                                    : QUrl::fromUserInput(target, folder);
-        if (!url.isValid())
+        // Only an address with its scheme goes out: nothing else reaches the opener as an option.
+        if (!url.isValid() || url.scheme().isEmpty())
             return;
         if (QGuiApplication::instance())
             QDesktopServices::openUrl(url);
@@ -77,6 +78,12 @@ void Launch(const QString& file, const QString& parameters, const QString& folde
         return;
     }
     QProcess::startDetached(target, QProcess::splitCommand(parameters), folder);
+}
+
+QString PathArgument(const QString& path) {
+    if (path.startsWith(QLatin1Char('-')))
+        return QStringLiteral("./") + path;
+    return path;
 }
 
 QString AutostartEntryPath() {

@@ -18,6 +18,10 @@ bool MoveToTrash(const QString& path);
 // Reports nothing: a launch that fails does nothing visible.
 void Launch(const QString& file, const QString& parameters = {}, const QString& folder = {});
 
+// A path as an argument of another program, in a form it cannot read as an option: a relative
+// path that begins with "-" gets "./" before it, which names the same file. Anything else as it is.
+QString PathArgument(const QString& path);
+
 // The XDG autostart entry that starts the program at log-in.
 QString AutostartEntryPath();
 // Writes the entry with the quoted program path as its Exec line. Raises EInOutError naming the

@@ -78,8 +78,17 @@ QByteArray ByteOrderMark(TextEncoding encoding) {
     return {};
 }
 
-QString ReadTextFile(const QString& path, const QByteArray& codePage) {
-    return DecodeText(ReadFileBytes(path), codePage);
+QByteArray EncodeTextFaithfully(const QString& text, const QByteArray& codePage) {
+    for (const TextEncoding encoding : {TextEncoding::CodePage, TextEncoding::Utf8Bom}) {
+        const QByteArray bytes = ByteOrderMark(encoding) + EncodeText(text, encoding, codePage);
+        if (DecodeText(bytes, codePage) == text)
+            return bytes;
+    }
+    return ByteOrderMark(TextEncoding::Utf16Le) + EncodeText(text, TextEncoding::Utf16Le);
+}
+
+QString ReadTextFile(const QString& path, qint64 maxSize, const QByteArray& codePage) {
+    return DecodeText(ReadFileBytes(path, maxSize), codePage);
 }
 
 void WriteTextFile(const QString& path, const QString& text, LineBreak lineBreak,

@@ -19,9 +19,14 @@ QString DecodeText(const QByteArray& bytes, const QByteArray& codePage = {},
 QByteArray EncodeText(const QString& text, TextEncoding encoding, const QByteArray& codePage = {});
 // The byte-order mark that introduces the encoding ('' for the code page).
 QByteArray ByteOrderMark(TextEncoding encoding);
+// Bytes that DecodeText reads back as exactly the text: the code page without a mark when that
+// does; else (a text whose bytes would begin like a mark, or with characters the code page lacks)
+// UTF-8 with its mark, or UTF-16 LE with its mark for what UTF-8 cannot hold (a lone surrogate).
+QByteArray EncodeTextFaithfully(const QString& text, const QByteArray& codePage = {});
 
-// The file's text, decoded as DecodeText does. Raises EInOutError when the file cannot be read.
-QString ReadTextFile(const QString& path, const QByteArray& codePage = {});
+// The file's text, decoded as DecodeText does. Raises EInOutError when the file cannot be read,
+// EFileTooLarge when it has more than maxSize bytes.
+QString ReadTextFile(const QString& path, qint64 maxSize, const QByteArray& codePage = {});
 
 enum class LineBreak { CrLf, Lf };
 

@@ -7,6 +7,10 @@
 
 namespace script {
 
+// Largest script file read, in bytes: real scripts take a few kilobytes, and the engine's tree of a
+// source takes several times its size, so a larger file is refused before it is parsed.
+constexpr qint64 MaxSourceFileSize = qint64(4) << 20;
+
 // Longest string a script may build, in UTF-16 units: growth past it is a script error, not an
 // exhausted machine.
 constexpr qint64 MaxStringLength = 64 * 1024 * 1024;

@@ -8,6 +8,7 @@
 #include "PathParts.h"
 #include "PictureWindow.h"
 #include "PlayItem.h"
+#include "ScriptLimits.h"
 #include "ScriptUtils.h"
 #include "TextFile.h"
 
@@ -378,7 +379,7 @@ void TImageLoader::RunScript(const QString& Path) {
         ShowMessage(message);
     };
     program.SetTimeBudget(ScriptTimeBudget);
-    program.Pas = ReadTextFile(Path);
+    program.Pas = ReadTextFile(Path, script::MaxSourceFileSize);
     // A script may run for minutes; it stops as its downloads do, once its result would be dropped.
     if (const std::function<bool()>* stop = THttpCancelScope::Current())
         program.Cancelled = *stop;

@@ -276,11 +276,9 @@ QSize ReadSize(const TJpegSource& source) {
     return QSize(static_cast<int>(d.cinfo.image_width), static_cast<int>(d.cinfo.image_height));
 }
 
-QImage Decode(const TJpegSource& source, int scaleNum) {
-    static const bool largeBlocksReturned = (ReturnLargeBlocksWhenFreed(), true);
-    Q_UNUSED(largeBlocksReturned);
-    auto d = std::make_unique<Decompressor>(source);
-    d->Prepare(std::clamp(scaleNum, 1, 8));
+namespace {
+
+QImage DecodePrepared(std::unique_ptr<Decompressor> d) {
     const qint64 memory = d->MemoryNeeded();
     const TDecodeGate::Turn turn(TDecodeGate::Pictures(), memory);
     const QImage::Format format =
@@ -293,6 +291,37 @@ QImage Decode(const TJpegSource& source, int scaleNum) {
     d->Read(image);
     d.reset(); // the coefficients go before the next decode takes its turn
     return image;
+}
+
+void ReturnLargeBlocksOnce() {
+    static const bool largeBlocksReturned = (ReturnLargeBlocksWhenFreed(), true);
+    Q_UNUSED(largeBlocksReturned);
+}
+
+} // namespace
+
+QImage Decode(const TJpegSource& source, int scaleNum) {
+    ReturnLargeBlocksOnce();
+    auto d = std::make_unique<Decompressor>(source);
+    d->Prepare(std::clamp(scaleNum, 1, 8));
+    return DecodePrepared(std::move(d));
+}
+
+QImage DecodeWithin(const TJpegSource& source, int maxSide) {
+    ReturnLargeBlocksOnce();
+    auto d = std::make_unique<Decompressor>(source);
+    d->Prepare(8);
+    const auto width = d->cinfo.image_width;
+    const auto height = d->cinfo.image_height;
+    if (qint64(width) > maxSide || qint64(height) > maxSide)
+        throw EJpegError(
+            QStringLiteral("JPEG error in %1: the picture is %2 x %3 pixels, more than the %4 on a "
+                           "side it may have here")
+                .arg(source.InMemory ? QStringLiteral("picture") : source.FileName)
+                .arg(width)
+                .arg(height)
+                .arg(maxSide));
+    return DecodePrepared(std::move(d));
 }
 
 int ScaledSide(int side, int scaleNum) {

@@ -45,6 +45,9 @@ QSize ReadSize(const TJpegSource& source);
 // CMYK, YCCK) come as Format_RGB32, grey ones as Format_Grayscale8. Each side of the result is the picture's
 // side times the scale, rounded up.
 QImage Decode(const TJpegSource& source, int scaleNum = 8);
+// Decodes at full scale a picture no side of which exceeds maxSide pixels; a longer side raises
+// EJpegError from the header alone, before any pixel is decoded.
+QImage DecodeWithin(const TJpegSource& source, int maxSide);
 
 // The smallest of the scales 1/8, 2/8 and 4/8 whose decode is still at least `oversample` times
 // the target on both sides, so the resampler has that much to work with; 8 when none is. Only

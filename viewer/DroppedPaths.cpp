@@ -3,9 +3,10 @@
 #include "PathParts.h"
 
 #include <QDropEvent>
-#include <QFileInfo>
+#include <QFile>
 #include <QMimeData>
 #include <QUrl>
+#include <sys/stat.h>
 
 QStringList LocalDropPaths(const QMimeData& data) {
     QStringList paths;
@@ -41,11 +42,17 @@ QStringList TakeDropAsCopy(QDropEvent& event, bool acceptedOnly) {
 }
 
 bool IsAcceptedDropPath(const QString& path) {
-    const QString extension = pathparts::Extension(path);
-    if (extension == QStringLiteral(".bmp") || extension == QStringLiteral(".jpg") ||
-        extension == QStringLiteral(".script"))
+    if (path.isEmpty() || path.contains(u'\n') || path.contains(u'\r'))
+        return false;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    if (S_ISDIR(st.st_mode))
         return true;
-    return !path.isEmpty() && QFileInfo(path).isDir();
+    const QString extension = pathparts::Extension(path);
+    return S_ISREG(st.st_mode) &&
+           (extension == QStringLiteral(".bmp") || extension == QStringLiteral(".jpg") ||
+            extension == QStringLiteral(".script"));
 }
 
 QStringList AcceptedDropPaths(const QStringList& paths) {

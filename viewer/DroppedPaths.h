@@ -18,8 +18,9 @@ QStringList LocalDropPaths(const QMimeData& data);
 // manager deletes what it moved, so a drop is never taken as a move.
 QStringList TakeDropAsCopy(QDropEvent& event, bool acceptedOnly);
 
-// A path a drop adds: a ".bmp", ".jpg" or ".script" file by its extension in any case, or an
-// existing folder whatever its name.
+// A path a drop adds: a regular file (or a link to one) named ".bmp", ".jpg" or ".script" in any
+// case, or an existing folder whatever its name. Pipes, devices and sockets are never opened, only
+// looked at, so none can block; a name with a line break is refused, as no playlist line holds it.
 bool IsAcceptedDropPath(const QString& path);
 QStringList AcceptedDropPaths(const QStringList& paths);
 

@@ -2,6 +2,7 @@
 
 #include "DataFolders.h"
 #include "PathParts.h"
+#include "Shell.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,13 +18,13 @@ std::optional<TProgramLaunch> ScriptEditorLaunch(const QString& item, const QStr
     const QString editor = QDir(programFolder).filePath(QStringLiteral("oseditor"));
     if (!QFileInfo(editor).isFile())
         return std::nullopt;
-    return TProgramLaunch{editor, {item}};
+    return TProgramLaunch{editor, {shell::PathArgument(item)}};
 }
 
 std::optional<TProgramLaunch> ListEditorLaunch(const QString& listEditor, const QString& playListFile) {
     if (listEditor.isEmpty())
         return std::nullopt;
-    return TProgramLaunch{listEditor, {playListFile}};
+    return TProgramLaunch{listEditor, {shell::PathArgument(playListFile)}};
 }
 
 bool StartDetached(const TProgramLaunch& launch) {

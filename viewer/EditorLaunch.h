@@ -12,6 +12,8 @@ struct TProgramLaunch {
     friend bool operator==(const TProgramLaunch&, const TProgramLaunch&) = default;
 };
 
+// Both hand over the path so that it cannot be read as an option (shell::PathArgument).
+
 // The editor "oseditor" in the program folder with the item as its one argument, when the item's
 // extension in any case is ".script" and the editor's file exists; the script need not exist, the
 // editor reports that itself. None otherwise.

@@ -9,8 +9,8 @@
 #include <QPainter>
 #include <algorithm>
 
-QImage LoadFrameThumbnail(const QString& jpegPath) {
-    const QImage picture = jpeg::Decode(TJpegSource::File(jpegPath));
+QImage LoadFrameThumbnail(const QString& jpegPath, int maxSide) {
+    const QImage picture = LoadFrameTile(jpegPath, maxSide);
     QImage thumbnail(FrameThumbnailSide, FrameThumbnailSide, QImage::Format_RGB32);
     thumbnail.fill(Qt::white);
     QPainter painter(&thumbnail);
@@ -18,7 +18,7 @@ QImage LoadFrameThumbnail(const QString& jpegPath) {
     return thumbnail;
 }
 
-TFrameList ReadFrameList(const QString& framesFolder) {
+TFrameList ReadFrameList(const QString& framesFolder, int maxSide) {
     TFrameList list;
     QString folder = framesFolder;
     if (folder.size() > 1 && folder.endsWith(u'/'))
@@ -38,7 +38,7 @@ TFrameList ReadFrameList(const QString& framesFolder) {
         if (!QFileInfo(corner).isFile())
             continue;
         try {
-            list.Rows.back().Thumbnail = LoadFrameThumbnail(corner);
+            list.Rows.back().Thumbnail = LoadFrameThumbnail(corner, maxSide);
         } catch (const Exception&) {
             list.Error = QStringLiteral("Error in read with ") + folder;
             break;

@@ -3,6 +3,8 @@
 #include "JpegDecoder.h"
 
 #include <QFileInfo>
+#include <QScreen>
+#include <algorithm>
 
 QString FrameTileName(TFramePart part) {
     static const char* const names[FramePartCount] = {"TopLeft.jpg",  "TopRight.jpg", "BotLeft.jpg",
@@ -11,8 +13,15 @@ QString FrameTileName(TFramePart part) {
     return QString::fromLatin1(names[static_cast<int>(part)]);
 }
 
-QImage LoadFrameTile(const QString& path) {
-    return jpeg::Decode(TJpegSource::File(path));
+int FrameTileBound(const QScreen* screen) {
+    if (!screen)
+        return MaxFrameTileSide;
+    const QSize size = screen->size();
+    return std::clamp(std::min(size.width(), size.height()) / 4, 1, MaxFrameTileSide);
+}
+
+QImage LoadFrameTile(const QString& path, int maxSide) {
+    return jpeg::DecodeWithin(TJpegSource::File(path), maxSide);
 }
 
 void TFrameTiles::SetFolder(const QString& folder) {
@@ -49,7 +58,7 @@ void TFrameTiles::ReadAll() {
         const QString path = FFolder + QLatin1Char('/') + FrameTileName(part);
         if (!IsCorner(part) && !QFileInfo::exists(path))
             continue;
-        tiles[part] = LoadFrameTile(path);
+        tiles[part] = LoadFrameTile(path, FMaxTileSide);
         paths[part] = path;
     }
     FTiles = std::move(tiles);

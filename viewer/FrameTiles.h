@@ -8,9 +8,20 @@
 // File name of each part's tile in a frame folder.
 QString FrameTileName(TFramePart part);
 
+class QScreen;
+
+// The longest side a frame tile may have. Real frames are a few dozen to a few hundred pixels
+// wide, and the frame is as wide as its top-left tile on every side of the picture: a tile of more
+// than a quarter of the screen's shorter side would leave the picture less than half of it, and
+// none has more than MaxFrameTileSide (a megabyte of pixels). A larger tile is a broken frame, found
+// from its header before any pixel is decoded.
+constexpr int MaxFrameTileSide = 512;
+int FrameTileBound(const QScreen* screen);
+
 // One frame tile at its natural size, decoded by libjpeg. A file that is missing or cannot be
-// opened raises EInOutError, one that cannot be decoded EJpegError; both are Exceptions naming the file.
-QImage LoadFrameTile(const QString& path);
+// opened raises EInOutError, one that cannot be decoded or has a side longer than maxSide
+// EJpegError; both are Exceptions naming the file.
+QImage LoadFrameTile(const QString& path, int maxSide);
 
 // The decoded tiles of a window's frame and the folder string they belong to ('' = plain frame).
 // Reading is all or nothing: a corner that is missing or broken, or an edge that is present but
@@ -38,6 +49,8 @@ public:
     // The file a tile came from; '' for an edge that never had one.
     const QString& TilePath(TFramePart part) const { return FPaths[part]; }
     TFrameSizes Sizes() const;
+    // The bound of each tile's sides for the reads to come (FrameTileBound of the window's screen).
+    void SetMaxTileSide(int side) { FMaxTileSide = side; }
 
 private:
     void ReadAll();
@@ -45,6 +58,7 @@ private:
 
     QString FFolder;
     bool FLoaded = false;
+    int FMaxTileSide = MaxFrameTileSide;
     TFrameParts<QImage> FTiles;
     TFrameParts<QString> FPaths;
 };

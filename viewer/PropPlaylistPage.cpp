@@ -222,7 +222,7 @@ void TPropForm::Editscript1Click() {
 }
 
 void TPropForm::LoadFrameList() {
-    const TFrameList list = ReadFrameList(FramesFolder);
+    const TFrameList list = ReadFrameList(FramesFolder, FrameTileBound(screen()));
     lbFrames->clear();
     for (const TFrameRow& row : list.Rows) {
         auto* item = new QListWidgetItem(row.Name, lbFrames);

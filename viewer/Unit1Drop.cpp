@@ -50,6 +50,9 @@ void TForm1::WMDropFiles(const QStringList& paths) {
 
     TForm1* target = this;
     try {
+        // The paths added to the list go in with one write: a write per path would write a
+        // selection of thousands of files thousands of times over.
+        QStringList added;
         for (const TDropStep& step : DropSteps(static_cast<TDropMode>(FDropTag), paths)) {
             switch (step.Action) {
             case TDropAction::SetSource:
@@ -61,12 +64,14 @@ void TForm1::WMDropFiles(const QStringList& paths) {
                 FDropTag = dmAddToList;
                 break;
             case TDropAction::AddToList:
-                target->AddToPlayList({step.Path});
+                added << step.Path;
                 break;
             }
             if (!target)
                 break; // no window was made: the rest has nowhere to go
         }
+        if (target && !added.isEmpty())
+            target->AddToPlayList(added);
     } catch (const std::exception& error) {
         // The remaining paths are skipped; the end of the drop still runs below.
         ShowException(error, this);

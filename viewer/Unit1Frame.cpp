@@ -26,6 +26,7 @@ void TForm1::BuildFrame(TForm1* Window, bool Reload) {
         w.RefreshShape();
         return;
     }
+    tiles.SetMaxTileSide(FrameTileBound(w.screen()));
     try {
         if (Reload && tiles.Folder() != w.FImageFrame) {
             tiles.SetFolder(w.FImageFrame);

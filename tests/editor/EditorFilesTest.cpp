@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -148,6 +150,49 @@ TEST_F(EditorFiles, AScriptArgumentThatFailedToLoadIsWhereSaveWrites) {
     EXPECT_TRUE(dialogs.FileDialogs.empty());
     EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("unit Later;\r\nend.\r\n"));
     EXPECT_EQ(form.windowTitle(), DefaultCaption);
+}
+
+// A file far larger than any script, as a start argument, an opened and a dropped file: refused
+// with its name, and the editor keeps its text and never takes the name, so no save writes over it.
+TEST_F(EditorFiles, AFileTooLargeForAScriptIsRefusedAndNeverWrittenOver) {
+    const QString huge = Path("huge.script");
+    testsupport::WriteBytes(huge, "unit huge;\r\n");
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.resize(qint64(2) << 30)); // sparse
+    }
+    const auto refused = [&](size_t count) {
+        ASSERT_EQ(dialogs.Messages.size(), count);
+        EXPECT_TRUE(dialogs.Messages.back().Text.contains(huge))
+            << dialogs.Messages.back().Text.toStdString();
+        EXPECT_TRUE(dialogs.Messages.back().Text.contains("too large"))
+            << dialogs.Messages.back().Text.toStdString();
+    };
+
+    TForm1 form({huge});
+    refused(1);
+    EXPECT_EQ(form.FileName(), QString());
+    EXPECT_EQ(form.windowTitle(), DefaultCaption);
+
+    const QString mine = MakeScript("mine.script");
+    dialogs.FileAnswers = {mine};
+    Find<QAction>(form, "aOpen")->trigger();
+    ASSERT_EQ(form.FileName(), mine);
+    Editor(form)->setText("unit mine;\nend.");
+    dialogs.FileAnswers = {huge};
+    Find<QAction>(form, "aOpen")->trigger();
+    refused(2);
+    EXPECT_EQ(form.FileName(), mine);
+    EXPECT_EQ(Loaded(form), QStringLiteral("unit mine;"));
+
+    form.DropFiles({huge});
+    refused(3);
+    EXPECT_EQ(form.FileName(), mine);
+    EXPECT_EQ(Loaded(form), QStringLiteral("unit mine;"));
+
+    Find<QAction>(form, "aSaveFile")->trigger();
+    EXPECT_EQ(QFileInfo(huge).size(), qint64(2) << 30);
+    EXPECT_EQ(testsupport::ReadBytes(mine), QByteArray("unit mine;\r\nend.\r\n"));
 }
 
 struct DropCase {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
@@ -36,11 +37,11 @@ TEST_F(FileBytes, WritesAndReadsBackEveryByte) {
     for (int i = 0; i < 300000; ++i)
         bytes += char(i % 251);
     WriteFileAtomically(Path("data.bin"), bytes);
-    EXPECT_EQ(ReadFileBytes(Path("data.bin")), bytes);
+    EXPECT_EQ(ReadFileBytes(Path("data.bin"), 1 << 20), bytes);
     WriteFileAtomically(Path("data.bin"), "short");
-    EXPECT_EQ(ReadFileBytes(Path("data.bin")), QByteArray("short"));
+    EXPECT_EQ(ReadFileBytes(Path("data.bin"), 1 << 20), QByteArray("short"));
     WriteFileAtomically(Path("data.bin"), {});
-    EXPECT_EQ(ReadFileBytes(Path("data.bin")), QByteArray());
+    EXPECT_EQ(ReadFileBytes(Path("data.bin"), 1 << 20), QByteArray());
     EXPECT_EQ(Entries(), QStringList{"data.bin"}); // no temporary file left behind
 }
 
@@ -102,7 +103,7 @@ TEST_P(BadPaths, RaiseWithPathAndReasonAndChangeNothing) {
             if (pass == 0)
                 WriteFileAtomically(path, "bytes");
             else
-                ReadFileBytes(path);
+                ReadFileBytes(path, 1 << 20);
             ADD_FAILURE() << "pass " << pass << " should have failed";
         } catch (const EInOutError& e) {
             EXPECT_TRUE(e.Message().contains(path)) << e.what();
@@ -149,7 +150,7 @@ TEST_F(NotAFile, IsRefusedWithoutWaiting) {
         const QString path = Path(name);
         testsupport::PipeWatchdog watchdog(Path("pipe"));
         try {
-            ReadFileBytes(path);
+            ReadFileBytes(path, 1 << 20);
             ADD_FAILURE() << name << " was read as a file";
         } catch (const EInOutError& e) {
             EXPECT_TRUE(e.Message().contains(path)) << e.what();
@@ -287,6 +288,71 @@ TEST_F(FileBytes, TheWriterHoldsItsLockUntilTheRename) {
     EXPECT_EQ(events, QStringList({"renamed", "closed"}));
     EXPECT_EQ(TemporaryFileTarget(temporary), "list.ini") << temporary.toStdString();
     EXPECT_EQ(testsupport::ReadBytes(Path("list.ini")), QByteArray("new"));
+}
+
+} // namespace
+
+namespace {
+
+// Files past a reader's bound: a sparse file claims gigabytes without taking them on disk, and a
+// file of /proc reports no size at all and still has bytes to read.
+struct BoundCase {
+    const char* name;
+    qint64 size; // of the sparse file made; -1: /proc/self/status
+    qint64 maxSize;
+    bool read;
+};
+
+void PrintTo(const BoundCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const BoundCase boundCases[] = {
+    {"exactly at the bound", 4096, 4096, true},
+    {"one byte past it", 4097, 4096, false},
+    {"empty", 0, 0, true},
+    {"3 GB sparse against 16 MiB", qint64(3) << 30, qint64(16) << 20, false},
+    {"no size reported, more bytes than the bound", -1, 16, false},
+};
+
+class ReadBound : public ::testing::TestWithParam<BoundCase> {};
+
+TEST_P(ReadBound, LargerFileIsRefusedNamingItAndLeftAsItIs) {
+    const BoundCase& c = GetParam();
+    QTemporaryDir dir;
+    QString path = QStringLiteral("/proc/self/status");
+    if (c.size >= 0) {
+        path = dir.filePath("big.ini");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(c.size)) << "the file system takes no sparse file of this size";
+        file.close();
+    }
+    if (c.read) {
+        EXPECT_EQ(ReadFileBytes(path, c.maxSize).size(), c.size);
+        EXPECT_NO_THROW(RefuseFileLargerThan(path, c.maxSize));
+        return;
+    }
+    try {
+        ReadFileBytes(path, c.maxSize);
+        ADD_FAILURE() << "read past the bound";
+    } catch (const EFileTooLarge& e) {
+        EXPECT_TRUE(e.Message().contains("\"" + path + "\"")) << e.what();
+        EXPECT_TRUE(e.Message().contains("too large")) << e.what();
+    }
+    if (c.size >= 0) {
+        EXPECT_THROW(RefuseFileLargerThan(path, c.maxSize), EFileTooLarge);
+        EXPECT_EQ(QFileInfo(path).size(), c.size);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ReadBound, ::testing::ValuesIn(boundCases));
+
+TEST(RefuseFileLargerThan, MissingFilesAndFoldersPass) {
+    QTemporaryDir dir;
+    EXPECT_NO_THROW(RefuseFileLargerThan(dir.filePath("missing"), 0));
+    EXPECT_NO_THROW(RefuseFileLargerThan(dir.path(), 0));
+    EXPECT_NO_THROW(RefuseFileLargerThan(QString(), 0));
 }
 
 } // namespace

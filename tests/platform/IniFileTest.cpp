@@ -377,6 +377,42 @@ TEST_F(IniFileTest, PathsThatCannotHoldAFileRaiseOnWrite) {
     EXPECT_EQ(testsupport::ReadBytes(Path("plain")), QByteArray("a plain file"));
 }
 
+TEST_F(IniFileTest, FileLargerThanAnySettingsFileReadsEmptyAndIsNeverWrittenOver) {
+    // A real section heads the file; the rest is a sparse gigabyte, so the size alone must refuse it.
+    const QByteArray head = "[12345]\r\nLeft=10\r\n";
+    testsupport::WriteBytes(Path(), head);
+    {
+        QFile file(Path());
+        ASSERT_TRUE(file.resize(qint64(1) << 30));
+    }
+    TIniFile ini(Path());
+    EXPECT_EQ(ini.ReadSections(), QStringList());
+    EXPECT_EQ(ini.ReadInteger("12345", "Left", 3), 3);
+    const std::function<void()> writes[] = {
+        [&] { ini.WriteInteger("12345", "Left", 4); },
+        [&] { ini.WriteString("67890", "Top", "5"); },
+    };
+    for (const auto& write : writes) {
+        try {
+            write();
+            ADD_FAILURE() << "the file was written over";
+        } catch (const EIniFileException& e) {
+            EXPECT_TRUE(e.Message().contains(Path())) << e.what();
+            EXPECT_TRUE(e.Message().contains("too large")) << e.what();
+        }
+    }
+    EXPECT_EQ(QFileInfo(Path()).size(), qint64(1) << 30);
+    QFile file(Path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.read(head.size()), head);
+    file.close();
+    EXPECT_EQ(Entries(), QStringList{"conf.ini"});
+
+    // Back within the bound it is read again.
+    ASSERT_TRUE(file.resize(TIniFile::MaxFileSize));
+    EXPECT_EQ(ini.ReadInteger("12345", "Left", 3), 10);
+}
+
 struct BadNameCase {
     const char* name;
     const char16_t* section;

@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include <QDeadlineTimer>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
@@ -364,6 +366,71 @@ TEST(Launch, RelativeProgramIsFoundInTheFolder) {
     EXPECT_EQ(testsupport::ReadBytes(dir.filePath("args.txt")), "one|two words|");
 }
 
+// Catches what the desktop would be asked to open.
+class Opener : public QObject {
+    Q_OBJECT
+public:
+    Opener() {
+        for (const char* scheme : Schemes)
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "Open");
+    }
+    ~Opener() override {
+        for (const char* scheme : Schemes)
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    Q_INVOKABLE void Open(const QUrl& url) { opened << url; }
+    QList<QUrl> opened;
+
+private:
+    static constexpr const char* Schemes[] = {"file", "http", "https"};
+};
+
+TEST(Launch, NamesBeginningWithADashOpenAsFilesOrNotAtAll) {
+    QTemporaryDir dir;
+    testsupport::WriteBytes(dir.filePath("-stylesheet=red.jpg"), "x");
+    testsupport::WriteBytes(dir.filePath("--help"), "x");
+    const struct {
+        const char* file;
+        const char* folder; // "dir": the temporary folder
+        QString opened;     // '' nothing
+    } cases[] = {
+        {"-stylesheet=red.jpg", "dir", QUrl::fromLocalFile(dir.filePath("-stylesheet=red.jpg")).toString()},
+        {"--help", "dir", QUrl::fromLocalFile(dir.filePath("--help")).toString()},
+        {"--version", "dir", {}},
+        {"-platform", "", {}},
+        {"-", "", {}},
+    };
+    for (const auto& c : cases) {
+        Opener opener;
+        shell::Launch(QString::fromUtf8(c.file), {},
+                      QString::fromUtf8(c.folder) == "dir" ? dir.path() : QString());
+        if (c.opened.isEmpty()) {
+            EXPECT_TRUE(opener.opened.isEmpty()) << c.file;
+            continue;
+        }
+        ASSERT_EQ(opener.opened.size(), 1) << c.file;
+        EXPECT_EQ(opener.opened.front().toString(), c.opened);
+        EXPECT_FALSE(opener.opened.front().toEncoded().startsWith('-'));
+    }
+}
+
+TEST(PathArgument, ADashFirstGetsTheFolderBeforeIt) {
+    const struct {
+        const char* path;
+        const char* argument;
+    } cases[] = {
+        {"-stylesheet=red.script", "./-stylesheet=red.script"},
+        {"--", "./--"},
+        {"-", "./-"},
+        {"/p/-a.script", "/p/-a.script"},
+        {"a-b.script", "a-b.script"},
+        {"", ""},
+        {"http://h/-x", "http://h/-x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shell::PathArgument(QString::fromUtf8(c.path)), QString::fromUtf8(c.argument)) << c.path;
+}
+
 // Runs in a second process: lowering the priority cannot be undone, so the test process keeps its own.
 TEST(ShellChild, IdlePriorityReachesEveryThread) {
     if (!childprocess::IsChild())
@@ -401,3 +468,5 @@ TEST(Shell, SetIdlePriorityLowersEveryThreadOfTheProcess) {
 }
 
 } // namespace
+
+#include "ShellTest.moc"

@@ -101,7 +101,7 @@ TEST_P(ReadTextFiles, DetectTheMarkAndDropIt) {
     const QString path = dir.path() + "/file.txt";
     testsupport::WriteBytes(path, c.bytes);
 
-    const QString text = ReadTextFile(path, c.codePage);
+    const QString text = ReadTextFile(path, 1 << 20, c.codePage);
     EXPECT_EQ(text, U(c.text));
     EXPECT_EQ(SplitLines(text), c.lines);
     TextEncoding encoding = TextEncoding::CodePage;
@@ -156,14 +156,14 @@ TEST(TextFile, DefaultCodePageRoundTrips) {
     const QString path = dir.path() + "/list.lst";
     const QString text = U(u"C:\\Bilder\\Gr\u00FC\u00DFe.jpg\r\nhttp://example.com/a.jpg\r\n");
     WriteTextFile(path, text, LineBreak::CrLf);
-    EXPECT_EQ(ReadTextFile(path), text);
+    EXPECT_EQ(ReadTextFile(path, 1 << 20), text);
 }
 
 TEST(TextFile, UnreadableFileRaisesWithThePath) {
     QTemporaryDir dir;
     for (const QString& path : {dir.path() + "/missing.txt", dir.path()}) {
         try {
-            ReadTextFile(path);
+            ReadTextFile(path, 1 << 20);
             ADD_FAILURE() << "reading " << path.toStdString() << " should fail";
         } catch (const EInOutError& e) {
             EXPECT_TRUE(e.Message().contains(path)) << e.what();
@@ -181,6 +181,44 @@ TEST(TextFile, FailedWriteKeepsTheOldFile) {
     }
     EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("unit old;\r\n"));
 }
+
+struct FaithfulCase {
+    const char* name;
+    const char16_t* text;
+    const char* codePage;
+    QByteArray bytes;
+};
+
+void PrintTo(const FaithfulCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Texts whose plain code-page bytes would read back as something else.
+const FaithfulCase faithfulCases[] = {
+    {"plain text stays in the code page", u"/p/a.jpg\r\n", "UTF-8", "/p/a.jpg\r\n"},
+    {"U+FEFF first in UTF-8", u"\uFEFF/p/a.jpg\r\n", "UTF-8", "\xEF\xBB\xBF\xEF\xBB\xBF/p/a.jpg\r\n"},
+    {"two U+FEFF first", u"\uFEFF\uFEFFx", "UTF-8", "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBFx"},
+    {"U+FEFF later stays plain", u"a\uFEFF", "UTF-8", "a\xEF\xBB\xBF"},
+    {"CP1252 letters that spell the UTF-8 mark", u"\u00EF\u00BB\u00BFx", "CP1252",
+     "\xEF\xBB\xBF\xC3\xAF\xC2\xBB\xC2\xBFx"},
+    {"CP1252 letters that spell a UTF-16 mark", u"\u00FF\u00FEx", "CP1252", "\xEF\xBB\xBF\xC3\xBF\xC3\xBEx"},
+    {"a letter CP1252 lacks", u"\u4E2D.jpg", "CP1252", "\xEF\xBB\xBF\xE4\xB8\xAD.jpg"},
+    {"a lone surrogate", u"a\xD83D", "UTF-8",
+     QByteArray("\xFF\xFE"
+                "a\0\x3D\xD8",
+                6)},
+};
+
+class FaithfulTexts : public ::testing::TestWithParam<FaithfulCase> {};
+
+TEST_P(FaithfulTexts, ReadBackAsTheyWere) {
+    const FaithfulCase& c = GetParam();
+    const QByteArray bytes = EncodeTextFaithfully(U(c.text), c.codePage);
+    EXPECT_EQ(bytes.toHex(' '), c.bytes.toHex(' '));
+    EXPECT_EQ(DecodeText(bytes, c.codePage), U(c.text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, FaithfulTexts, ::testing::ValuesIn(faithfulCases));
 
 struct SplitCase {
     const char* text;

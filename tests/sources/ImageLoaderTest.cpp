@@ -4,6 +4,7 @@
 
 #include "ImageCache.h"
 #include "LoaderTestSupport.h"
+#include "ScriptLimits.h"
 #include "TestHttpServer.h"
 #include "TestSupport.h"
 
@@ -583,6 +584,23 @@ TEST_F(Loader, ScriptOverItsTimeBudgetFails) {
                                                  "  while True do\r\n    i := i + 1;\r\nend;");
     window.Load(script, [](TImageLoader& loader) { loader.ScriptTimeBudget = 200; });
     EXPECT_EQ(window.Log->Calls, FailedLoad);
+}
+
+TEST_F(Loader, ScriptFileLargerThanAnyScriptFailsUnread) {
+    const QString picture = Jpeg("p.jpg", 300, 200);
+    // A working script behind a comment that takes it past the bound by one byte, and at the bound.
+    const QString head = QStringLiteral("unit Test;\r\n{");
+    const QString tail =
+        QStringLiteral("}\r\nprocedure Main;\r\nbegin\r\n  SetImageURL('%1', '', 'C');\r\nend;\r\n\r\nend.")
+            .arg(picture);
+    const qint64 fill = script::MaxSourceFileSize - head.toUtf8().size() - tail.toUtf8().size();
+    const QString over = Write("over.script", (head + QString(fill + 1, u'x') + tail).toUtf8());
+    window.Load(over);
+    EXPECT_EQ(window.Log->Calls, FailedLoad);
+
+    const QString at = Write("at.script", (head + QString(fill, u'x') + tail).toUtf8());
+    window.Load(at);
+    EXPECT_EQ(window.ImageURL, picture);
 }
 
 struct LoopCase {

@@ -4,6 +4,11 @@
 
 #include <QDropEvent>
 #include <QMimeData>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -76,6 +81,8 @@ TEST_P(DropMenuChoices, TheMenuChoiceDecidesWhereAcceptedPathsGo) {
     const auto full = [this](const QString& name) {
         if (name.endsWith(".bmp") && !name.startsWith("1"))
             Picture(name, 60, 40);
+        else if (name != "dir/" && !name.startsWith("1"))
+            testsupport::WriteBytes(Pictures() + "/" + name, "not loaded"); // a file all the same
         return name == "dir/" ? Pictures() + "/dir" : Pictures() + "/" + name;
     };
     QStringList dropped;
@@ -141,7 +148,7 @@ TEST_F(FileDrop, AMoveOfferedIsTakenAsACopyAndOtherHostsAreLeftOut) {
     w = WindowList.first();
     choice = "Add to list";
     // Shift proposes a move.
-    EXPECT_EQ(Drop({Pictures() + "/m.bmp"}, Qt::ShiftModifier, {QUrl("file://otherhost/x.bmp")}),
+    EXPECT_EQ(Drop({Picture("m.bmp", 60, 40)}, Qt::ShiftModifier, {QUrl("file://otherhost/x.bmp")}),
               Qt::CopyAction);
     EXPECT_EQ(w->PlayList, (QStringList{Picture("1.bmp"), Pictures() + "/m.bmp"}));
 
@@ -178,9 +185,10 @@ TEST_F(FileDrop, AFailingWriteShowsTheErrorSkipsTheRestAndEndsTheDrop) {
     QFile::remove(w->PlayListFile());
     ASSERT_TRUE(QDir().mkpath(w->PlayListFile()));
     choice = "Add to list";
-    Drop({Pictures() + "/a.bmp", Pictures() + "/b.bmp"});
+    // The paths added go in with one write, which fails once.
+    Drop({Picture("a.bmp", 60, 40), Picture("b.bmp", 60, 40)});
     EXPECT_EQ(messages.size(), 1);
-    EXPECT_EQ(w->PlayList, (QStringList{Picture("1.bmp"), Pictures() + "/a.bmp"}));
+    EXPECT_EQ(w->PlayList, (QStringList{Picture("1.bmp"), Pictures() + "/a.bmp", Pictures() + "/b.bmp"}));
     EXPECT_FALSE(w->Dragging);
     EXPECT_EQ(PultForm->SourceForm(), w);
 }
@@ -197,6 +205,106 @@ TEST_F(FileDrop, TheWindowDroppedOnMayGoWhileTheMenuIsOpen) {
     Drop({Pictures() + "/a.bmp"});
     EXPECT_EQ(WindowList.size(), 1);
     EXPECT_EQ(WindowList.first()->PlayList, QStringList{Picture("2.bmp")});
+}
+
+} // namespace
+
+namespace {
+
+// What a hostile drop holds: things that are no files, names no playlist line can hold, and a
+// selection of a hundred thousand files.
+class HostileDrop : public FileDrop {
+protected:
+    void SetUp() override {
+        FileDrop::SetUp();
+        StartWindows({{100, 100}});
+        w = WindowList.first();
+        testsupport::MakeFifo(Pictures() + "/pipe.jpg");
+        ASSERT_TRUE(QFile::link("/dev/zero", Pictures() + "/zero.bmp"));
+        socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(Pictures() + "/socket.script");
+        ASSERT_LT(size_t(name.size()), sizeof address.sun_path);
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        testsupport::WriteBytes(Pictures() + "/two\nlines.jpg", "picture");
+        testsupport::WriteBytes(Pictures() + "/carriage\rreturn.bmp", "picture");
+        QDir(Pictures()).mkpath("folder");
+    }
+    void TearDown() override {
+        if (socketFd >= 0)
+            ::close(socketFd);
+        FileDrop::TearDown();
+    }
+    QStringList Hostile() const {
+        return {Pictures() + "/pipe.jpg",
+                Pictures() + "/zero.bmp",
+                "/dev/null",
+                Pictures() + "/socket.script",
+                Pictures() + "/two\nlines.jpg",
+                Pictures() + "/carriage\rreturn.bmp",
+                Pictures() + "/folder"};
+    }
+    // Many files, made with plain system calls so that making them costs little.
+    QStringList ManyFiles(int count) {
+        const QString folder = Pictures() + "/many";
+        QDir().mkpath(folder);
+        QStringList paths;
+        paths.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            paths << folder + QStringLiteral("/%1.jpg").arg(i, 6, 10, QLatin1Char('0'));
+            const int fd = ::open(QFile::encodeName(paths.last()).constData(), O_WRONLY | O_CREAT, 0644);
+            EXPECT_GE(fd, 0);
+            ::close(fd);
+        }
+        return paths;
+    }
+    int socketFd = -1;
+};
+
+TEST_F(HostileDrop, OnAWindowOnlyRegularFilesAndFoldersEnterThePlaylistAndNothingBlocks) {
+    for (const char* menu : {"Add to list", "Replace", "New"}) {
+        SCOPED_TRACE(menu);
+        choice = menu;
+        testsupport::PipeWatchdog watchdog(Pictures() + "/pipe.jpg");
+        const qsizetype windows = WindowList.size();
+        const QStringList before = w->PlayList;
+        Drop(QStringList{Picture("real.bmp", 60, 40)} + Hostile());
+        EXPECT_FALSE(watchdog.Fired()) << "the pipe was opened";
+        const QStringList accepted{Pictures() + "/real.bmp", Pictures() + "/folder"};
+        TForm1* target = w;
+        QStringList expected = accepted;
+        if (QString(menu) == "Add to list")
+            expected = before + accepted;
+        if (QString(menu) == "New") {
+            ASSERT_EQ(WindowList.size(), windows + 1);
+            target = WindowList.last();
+        }
+        EXPECT_EQ(target->PlayList, expected);
+        EXPECT_EQ(Stored(target), expected);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+        WaitForLoad(target);
+        EXPECT_FALSE(w->Dragging);
+    }
+}
+
+TEST_F(HostileDrop, AHundredThousandFilesOnAWindowGoInWithOneWrite) {
+    const QStringList many = ManyFiles(100000);
+    choice = "Add to list";
+    Drop(many);
+    ASSERT_EQ(w->PlayList.size(), many.size() + 1);
+    EXPECT_EQ(w->PlayList.mid(1), many);
+    const QStringList stored = Stored(w);
+    ASSERT_EQ(stored.size(), many.size() + 1);
+    EXPECT_EQ(stored.last(), many.last());
+    EXPECT_EQ(w->CurLoader(), nullptr) << "adding loads nothing";
+
+    choice = "New";
+    Drop(many);
+    ASSERT_EQ(WindowList.size(), 2);
+    EXPECT_EQ(WindowList.last()->PlayList, many);
+    EXPECT_EQ(Stored(WindowList.last()).size(), many.size());
 }
 
 } // namespace

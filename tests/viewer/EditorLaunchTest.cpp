@@ -100,6 +100,45 @@ TEST_F(ProgramFolder, ListEditorUnderABlankGetsThePlaylistAsOneArgument) {
     EXPECT_EQ(ListEditorLaunch(QString(), playList), std::nullopt);
 }
 
+// What the started program gets as its one argument, through a real start of the stand-in.
+QString StartedWith(const TProgramLaunch& launch) {
+    const QString args = launch.Program + ".args";
+    QFile::remove(args);
+    if (!StartDetached(launch) || !WaitForLines(args))
+        return QStringLiteral("<not started>");
+    QString line = QString::fromUtf8(testsupport::ReadBytes(args));
+    line.chop(1);
+    return line;
+}
+
+TEST_F(ProgramFolder, NamesBeginningWithADashReachBothEditorsAsPathsNotOptions) {
+    const struct {
+        const char* item;
+        const char* argument;
+    } cases[] = {
+        {"-stylesheet=red.script", "./-stylesheet=red.script"},
+        {"--help.script", "./--help.script"},
+        {"-platform offscreen.script", "./-platform offscreen.script"},
+        {"/home/ann/-reverse.script", "/home/ann/-reverse.script"},
+        {"./-x.script", "./-x.script"},
+    };
+    for (const auto& c : cases) {
+        const QString item = QString::fromUtf8(c.item);
+        const auto script = ScriptEditorLaunch(item, Folder());
+        ASSERT_TRUE(script) << c.item;
+        const QString argument = StartedWith(*script);
+        EXPECT_EQ(argument, QString::fromUtf8(c.argument)) << c.item;
+        // The same file, seen from the folder the program starts in.
+        EXPECT_EQ(QDir::cleanPath(QDir::current().absoluteFilePath(argument)),
+                  QDir::cleanPath(QDir::current().absoluteFilePath(item)));
+
+        const QString playList = QString(item).replace(".script", ".lst");
+        const auto list = ListEditorLaunch(Editor(), playList);
+        ASSERT_TRUE(list);
+        EXPECT_EQ(StartedWith(*list), QString::fromUtf8(c.argument).replace(".script", ".lst")) << c.item;
+    }
+}
+
 TEST(OpenScriptEditor, ANonScriptOrAMissingEditorDoesNothing) {
     // The test program's folder holds no editor: nothing starts and nothing is raised.
     ASSERT_FALSE(QFile::exists(datafolders::ProgramFolder() + "oseditor"));

@@ -90,6 +90,20 @@ TEST_F(FramesFolder, BrokenCornerEndsTheListAtItsRowWithTheMessage) {
     EXPECT_THROW(LoadFrameThumbnail(Frames() + "/broken/TopLeft.jpg"), Exception);
 }
 
+TEST_F(FramesFolder, CornerPastTheTileBoundIsBrokenAndNotDecoded) {
+    Frame("Amber", corner);
+    Frame("Huge", testsupport::ImageToJpeg(CornerPicture(101, 30), 90));
+    Frame("Wide", testsupport::ImageToJpeg(CornerPicture(100, 100), 90));
+    const TFrameList list = ReadFrameList(Frames(), 100);
+    EXPECT_EQ(Names(list), (QStringList{"Amber", "Huge"}));
+    EXPECT_TRUE(list.Rows[1].Thumbnail.isNull());
+    EXPECT_EQ(list.Error, "Error in read with " + Frames());
+    EXPECT_THROW(LoadFrameThumbnail(Frames() + "/Huge/TopLeft.jpg", 100), Exception);
+    EXPECT_EQ(LoadFrameThumbnail(Frames() + "/Wide/TopLeft.jpg", 100).size(), QSize(24, 24));
+    // The default bound is the largest any screen allows.
+    EXPECT_EQ(LoadFrameThumbnail(Frames() + "/Huge/TopLeft.jpg").size(), QSize(24, 24));
+}
+
 TEST_F(FramesFolder, TruncatedCornerCountsAsBroken) {
     Frame("Cut", corner.left(corner.size() / 2));
     const TFrameList list = ReadFrameList(Frames());

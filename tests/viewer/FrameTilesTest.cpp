@@ -8,6 +8,8 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -218,5 +220,91 @@ TEST_P(BrokenFrame, SwitchKeepsTheWholeOldFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BrokenFrame, ::testing::ValuesIn(brokenCases));
+
+// A JPEG whose header claims a size its data does not have: what a hostile tile can claim for the
+// price of a few bytes.
+QByteArray ClaimSize(QByteArray jpeg, int width, int height) {
+    const qsizetype sof = jpeg.indexOf("\xFF\xC0");
+    EXPECT_GT(sof, 0);
+    jpeg[sof + 5] = char(height >> 8);
+    jpeg[sof + 6] = char(height & 0xFF);
+    jpeg[sof + 7] = char(width >> 8);
+    jpeg[sof + 8] = char(width & 0xFF);
+    return jpeg;
+}
+
+struct OversizeCase {
+    const char* name;
+    TFramePart part;
+    QSize size;    // a real tile of this size
+    QSize claimed; // or, when not empty, a header claiming this
+    bool raises;
+};
+
+void PrintTo(const OversizeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Tiles are bounded at 100 pixels a side here.
+const OversizeCase oversizeCases[] = {
+    {"top-left corner one pixel too wide", TopLeft, {101, 20}, {}, true},
+    {"bottom-right corner one pixel too tall", BotRight, {20, 101}, {}, true},
+    {"top strip too long", Top, {101, 20}, {}, true},
+    {"left strip exactly at the bound", Left, {20, 100}, {}, false},
+    {"corner claiming 16000 x 16000 pixels", TopLeft, {20, 20}, {16000, 16000}, true},
+    {"edge claiming 60000 x 1 pixels", Bot, {20, 20}, {60000, 1}, true},
+};
+
+class OversizeTile : public ::testing::TestWithParam<OversizeCase> {};
+
+TEST_P(OversizeTile, IsABrokenFrameFoundBeforeDecoding) {
+    const OversizeCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString old = WriteFrame(dir.path() + "/Old", Qt::red);
+    const QString folder = WriteFrame(dir.path() + "/Huge", Qt::blue);
+    QImage tile(c.size, QImage::Format_RGB32);
+    tile.fill(Qt::blue);
+    QByteArray bytes = testsupport::ImageToJpeg(tile, 95);
+    if (!c.claimed.isEmpty())
+        bytes = ClaimSize(bytes, c.claimed.width(), c.claimed.height());
+    testsupport::WriteBytes(folder + "/" + FrameTileName(c.part), bytes);
+
+    TFrameTiles tiles;
+    tiles.SetMaxTileSide(100);
+    tiles.SetFolder(old);
+    if (!c.raises) {
+        tiles.SetFolder(folder);
+        EXPECT_EQ(tiles.Sizes()[c.part], c.size);
+        return;
+    }
+    try {
+        tiles.SetFolder(folder);
+        FAIL() << "an oversized tile was taken";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(FrameTileName(c.part))) << e.what();
+        const QSize said = c.claimed.isEmpty() ? c.size : c.claimed;
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("%1 x %2").arg(said.width()).arg(said.height())))
+            << e.what();
+    }
+    // The frame shown stays whole, and so does the bound on the next try.
+    EXPECT_EQ(tiles.Sizes()[TopLeft], QSize(20, 20));
+    EXPECT_TRUE(Near(tiles.Tile(c.part).pixel(0, 0), Qt::red));
+    TFrameTiles fresh;
+    fresh.SetMaxTileSide(100);
+    EXPECT_THROW(fresh.SetFolder(folder), Exception);
+    EXPECT_FALSE(fresh.Loaded());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OversizeTile, ::testing::ValuesIn(oversizeCases));
+
+TEST(FrameTileBound, LeavesTheScreenToThePicture) {
+    EXPECT_EQ(FrameTileBound(nullptr), MaxFrameTileSide);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const int shorter = std::min(screen->size().width(), screen->size().height());
+    EXPECT_LE(FrameTileBound(screen), shorter / 4);
+    EXPECT_LE(FrameTileBound(screen), MaxFrameTileSide);
+    EXPECT_GE(FrameTileBound(screen), std::min(shorter / 4, MaxFrameTileSide));
+}
 
 } // namespace

@@ -239,6 +239,38 @@ TEST_F(FrameWindow, AStoredFrameThatCannotBeReadGivesThePlainFrameAndTheSlidesho
     EXPECT_EQ(messages.size(), 2) << messages.join("\n").toStdString();
 }
 
+TEST_F(FrameWindow, CornersPastTheScreensBoundAreABrokenFrameNotAHugeWindow) {
+    const int bound = FrameTileBound(w->screen());
+    ASSERT_LT(bound, 1000);
+    WriteFrame(Folder("Huge"), {.Corner = QSize(bound + 1, bound + 1)});
+    const QSize before = w->size();
+    try {
+        w->SetImageFrame(Folder("Huge"));
+        ADD_FAILURE() << "the frame was built";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains("TopLeft.jpg")) << e.what();
+    }
+    EXPECT_EQ(w->FrameWidth(), 8);
+    EXPECT_EQ(w->size(), before);
+    EXPECT_EQ(Control("imTopLeft"), nullptr);
+
+    // Stored in list.ini it is reported at every start, and the window comes up at its own size.
+    delete w;
+    ProcessTearDown();
+    messages.clear();
+    WriteListIni(
+        ("[1]\r\nImageWidth=200\r\nImageHeight=150\r\nFrameWidth=8\r\nImageFrame=" + Folder("Huge") + "\r\n")
+            .toUtf8());
+    Start();
+    ASSERT_EQ(WindowList.size(), 1);
+    w = WindowList.first();
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.value(0).contains("TopLeft.jpg")) << messages.value(0).toStdString();
+    EXPECT_LT(w->width(), 2 * bound);
+    EXPECT_LT(w->height(), 2 * bound);
+}
+
 TEST_F(FrameWindow, TheShapeFollowsTheFrameAndARelayoutScansNoUnchangedTile) {
     WriteFrame(Folder("Green"));
     w->SetImageFrame(Folder("Green"));

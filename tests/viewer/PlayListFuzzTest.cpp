@@ -4,6 +4,7 @@
 #include "PlayList.h"
 #include "TestSupport.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -38,15 +39,29 @@ QByteArray Mutate(std::mt19937& rng, const QByteArray& bytes) {
     return testsupport::MutateBytes(rng, bytes, Seeds, Fragments);
 }
 
+// Long enough for the faults found so far: seed 21 reaches an item that begins with U+FEFF only at
+// run 3082. The time bound only keeps a far slower machine from running on without end.
+constexpr int RunsPerSeed = 4000;
+constexpr auto TimePerSeed = std::chrono::seconds(60);
+
+// Each save syncs its file to disk, which on a disk takes milliseconds: the runs go to memory
+// (tmpfs) where the machine has it, so that enough of them fit.
+QString FastFolder() {
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    return shm.isDir() && shm.isWritable() ? shm.filePath() + QStringLiteral("/glimmora-fuzz-XXXXXX")
+                                           : QString();
+}
+
 TEST(PlayListFuzz, AnyBytesGiveItemsThatSurviveASave) {
-    QTemporaryDir dir;
+    const QString fast = FastFolder();
+    QTemporaryDir dir = fast.isEmpty() ? QTemporaryDir() : QTemporaryDir(fast);
+    ASSERT_TRUE(dir.isValid());
     const QString path = dir.path() + "/1.lst";
     int runs = 0;
     for (unsigned seed : {21u, 22u, 23u}) {
         std::mt19937 rng(seed);
         const auto start = std::chrono::steady_clock::now();
-        for (int i = 0;
-             i < 1500 && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1000); ++i) {
+        for (int i = 0; i < RunsPerSeed && std::chrono::steady_clock::now() - start < TimePerSeed; ++i) {
             QByteArray bytes = Seeds.at(rng() % Seeds.size());
             for (int g = 1 + int(rng() % 3); g > 0; --g)
                 bytes = Mutate(rng, bytes);
@@ -59,12 +74,9 @@ TEST(PlayListFuzz, AnyBytesGiveItemsThatSurviveASave) {
                 (void)ItemKind(item);
                 (void)ReloadsWhenShown(item);
             }
-            // Saved once, the items are in the program's own form: they read back as they are.
+            // Every item reads back as it was written, at the first save and at every later one.
             SavePlayList(path, items);
-            const QStringList saved = LoadPlayList(path);
-            EXPECT_EQ(saved.size(), items.size());
-            SavePlayList(path, saved);
-            if (LoadPlayList(path) != saved) {
+            if (LoadPlayList(path) != items) {
                 ADD_FAILURE() << "seed " << seed << " run " << i << ": " << bytes.toHex().toStdString();
                 return;
             }

@@ -1,10 +1,13 @@
 #include "PlayList.h"
 
 #include "Exceptions.h"
+#include "FileBytes.h"
 #include "FileSizeLimit.h"
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -82,6 +85,51 @@ TEST_F(PlayListFile, AFailedWriteRaisesAndKeepsTheOldFile) {
         EXPECT_THROW(SavePlayList(Path(), {"new", "list"}), EInOutError);
     }
     EXPECT_EQ(LoadPlayList(Path()), QStringList{"old"});
+}
+
+TEST_F(PlayListFile, ItemsThatBeginLikeAByteOrderMarkSurviveASave) {
+    // The file of the fault: an item that begins with U+FEFF behind the file's own mark.
+    testsupport::WriteBytes(Path(), "\xEF\xBB\xBF\xEF\xBB\xBF/p/a.jpg\r\n/p/b.jpg\r\n");
+    const QStringList items = LoadPlayList(Path());
+    ASSERT_EQ(items, (QStringList{QString(QChar(0xFEFF)) + "/p/a.jpg", "/p/b.jpg"}));
+    for (int save = 0; save < 3; ++save) {
+        SavePlayList(Path(), items);
+        EXPECT_EQ(LoadPlayList(Path()), items) << "save " << save;
+    }
+    // An item with a lone surrogate, as a UTF-16 file can hold, comes back too.
+    const QStringList odd{QString(QChar(0xD83D)) + "x.jpg", QString(QChar(0xFEFF))};
+    SavePlayList(Path(), odd);
+    EXPECT_EQ(LoadPlayList(Path()), odd);
+}
+
+TEST_F(PlayListFile, AFileLargerThanAnyPlaylistIsRefusedAndNeverWrittenOver) {
+    testsupport::WriteBytes(Path(), "/p/first.jpg\r\n");
+    {
+        QFile file(Path());
+        ASSERT_TRUE(file.resize(MaxPlayListFileSize + 1)); // sparse: the size alone must refuse it
+    }
+    try {
+        LoadPlayList(Path());
+        ADD_FAILURE() << "read";
+    } catch (const EFileTooLarge& e) {
+        EXPECT_TRUE(e.Message().contains(Path())) << e.what();
+    }
+    try {
+        SavePlayList(Path(), {"/p/new.jpg"});
+        ADD_FAILURE() << "written over";
+    } catch (const EInOutError& e) {
+        EXPECT_TRUE(e.Message().contains(Path())) << e.what();
+    }
+    EXPECT_EQ(QFileInfo(Path()).size(), MaxPlayListFileSize + 1);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"1234.lst"});
+
+    // At the bound it is a playlist like any other.
+    {
+        QFile file(Path());
+        ASSERT_TRUE(file.resize(MaxPlayListFileSize));
+    }
+    SavePlayList(Path(), {"/p/new.jpg"});
+    EXPECT_EQ(LoadPlayList(Path()), QStringList{"/p/new.jpg"});
 }
 
 struct KindCase {

@@ -1,11 +1,15 @@
 #include "PropForm.h"
 #include "ViewerFixture.h"
 
+#include <QDir>
 #include <QDropEvent>
+#include <QFile>
 #include <QListWidget>
 #include <QMimeData>
 #include <QToolButton>
 #include <QUrl>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -114,6 +118,7 @@ TEST_F(PlaylistPage, ADropKeepsPicturesScriptsAndFoldersWholeAndInOrder) {
     const QString folder = Pictures() + "/sub";
     QDir().mkpath(folder);
     const QString longName = Pictures() + "/" + QString(240, 'n') + ".JPG";
+    testsupport::WriteBytes(longName, "picture");
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(Pictures() + "/notes.txt"), QUrl::fromLocalFile(folder),
                   QUrl::fromLocalFile(longName)});
@@ -192,6 +197,43 @@ TEST_F(PlaylistPage, DroppedPathsOfWhichNoneIsAcceptedChangeNothing) {
     Fill({"old"});
     form->DropPaths({Pictures() + "/notes.txt"});
     EXPECT_EQ(form->PlaylistLines(), QStringList{"old"});
+}
+
+TEST_F(PlaylistPage, AHostileDropKeepsOnlyRegularFilesAndFoldersAndNothingBlocks) {
+    testsupport::MakeFifo(Pictures() + "/pipe.jpg");
+    ASSERT_TRUE(QFile::link("/dev/zero", Pictures() + "/zero.script"));
+    testsupport::WriteBytes(Pictures() + "/two\nlines.jpg", "picture");
+    const QString real = Pictures() + "/real.bmp";
+    testsupport::WriteBytes(real, "picture");
+    const QString many = Pictures() + "/many";
+    QDir().mkpath(many);
+    QList<QUrl> urls{QUrl::fromLocalFile(Pictures() + "/pipe.jpg"),
+                     QUrl::fromLocalFile("/dev/null"),
+                     QUrl::fromLocalFile(Pictures() + "/zero.script"),
+                     QUrl::fromLocalFile(Pictures() + "/two\nlines.jpg"),
+                     QUrl::fromLocalFile(real),
+                     QUrl::fromLocalFile(many)};
+    QStringList expected{real, many};
+    for (int i = 0; i < 100000; ++i) {
+        expected << many + QStringLiteral("/%1.jpg").arg(i);
+        const int fd = ::open(QFile::encodeName(expected.last()).constData(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        urls << QUrl::fromLocalFile(expected.last());
+    }
+    QMimeData data;
+    data.setUrls(urls);
+    form->show();
+    // The hundred thousand files take their time on a busy machine; only a pipe opened would take this long.
+    testsupport::PipeWatchdog watchdog(Pictures() + "/pipe.jpg", 120000);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.get(), &drop);
+    EXPECT_FALSE(watchdog.Fired()) << "the pipe was opened";
+    EXPECT_EQ(form->PlaylistLines(), expected);
+    EXPECT_GT(form->PlaylistScrollWidth(), 0);
 }
 
 TEST_F(PlaylistPage, DeleteAndClearAndTheScrollWidth) {

@@ -1,11 +1,13 @@
 #include "../platform/ChildProcess.h"
 #include "DosDateTime.h"
+#include "Exceptions.h"
 #include "Fitting.h"
 #include "JpegEncoder.h"
 #include "PlayList.h"
 #include "ViewerFixture.h"
 #include "WindowSettings.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
@@ -326,6 +328,48 @@ TEST_F(Startup, AnUnreadablePlaylistIsReportedAndTheOtherWindowsComeUp) {
     EXPECT_EQ(WindowList.at(0)->pos(), QPoint(30, 0)) << "its settings apply all the same";
     EXPECT_TRUE(WindowList.at(1)->isVisible());
     EXPECT_EQ(WindowList.at(1)->PlayList, QStringList({"/nowhere/b.jpg"}));
+}
+
+// Settings and playlist files of a gigabyte (sparse) are refused unread, and whatever the program
+// then does, they stay as they are.
+TEST_F(Startup, FilesTooLargeToReadAreReportedAndNeverWrittenOver) {
+    const auto grow = [](const QString& path, const QByteArray& head) {
+        testsupport::WriteBytes(path, head);
+        QFile file(path);
+        ASSERT_TRUE(file.resize(qint64(1) << 30));
+    };
+    const QString playList = dataDir + "Lists/1.lst";
+    WriteListIni("[1]\r\nLeft=30\r\n");
+    grow(playList, "/p/first.jpg\r\n");
+    Start();
+    ASSERT_EQ(WindowList.size(), 1);
+    TForm1* w = WindowList.first();
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(playList)) << messages[0].toStdString();
+    EXPECT_TRUE(w->PlayList.isEmpty());
+    const QString picture = Pictures() + "/a.bmp";
+    WritePicture(picture, 40, 30, Qt::red);
+    EXPECT_THROW(w->AddToPlayList({picture}), EInOutError);
+    EXPECT_THROW(w->SetSource(picture), EInOutError);
+    EXPECT_EQ(QFileInfo(playList).size(), qint64(1) << 30);
+    delete w;
+    ProcessTearDown();
+
+    // The same for list.ini: nothing is read from it, every setting written is refused, the file stays.
+    const QString listIni = dataDir + "list.ini";
+    grow(listIni, "[1]\r\nLeft=30\r\n");
+    messages.clear();
+    Start();
+    ASSERT_EQ(WindowList.size(), 1);
+    EXPECT_TRUE(WindowList.first()->isVisible());
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages[0].contains(listIni)) << messages.join("\n").toStdString();
+    EXPECT_TRUE(messages[0].contains("too large")) << messages[0].toStdString();
+    EXPECT_EQ(QFileInfo(listIni).size(), qint64(1) << 30);
+    QFile file(listIni);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.read(14), QByteArray("[1]\r\nLeft=30\r\n"));
 }
 
 // Hand-edited or corrupted settings at the ends of the integer range.
