@@ -2,7 +2,9 @@
 # Picture windows playing one folder of photos at a 2-second interval with the default fade speed,
 # on the offscreen platform: the share of the planned pictures that showed, and the CPU seconds of
 # the whole process per picture shown against feh showing the same folder at the same interval in
-# as many processes (in a virtual X server). Two sizes: 3 and 10 windows. Needs BENCH_BIN.
+# as many processes (in a virtual X server). Two sizes: 3 and 10 windows. Each size runs twice: the
+# pointer resting on the first window (the play panel shown over it, as a user's pointer rests),
+# then the pointer beside every window. Needs BENCH_BIN.
 set -euo pipefail
 : "${BENCH_BIN:?BENCH_BIN must name the folder that holds bench_slideshow}"
 SECONDS_RUN=${SECONDS_RUN:-60}
@@ -29,13 +31,22 @@ Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 sleep 1
 
-for windows in $SIZES; do
-    suffix="[$windows windows]"
-    [ "$windows" = 10 ] && suffix=""
+# ours WINDOWS on|off: sets SHOWN, PLANNED, CPU and PANEL.
+ours() {
     rm -rf "$work/data" "$work/cache"
     mkdir -p "$work/data" "$work/cache"
-    read -r _ shown _ planned _ cpu < <(XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" \
-        QT_QPA_PLATFORM=offscreen "$BENCH_BIN/bench_slideshow" ours "$work/photos" "$windows" "$SECONDS_RUN" "$INTERVAL")
+    read -r _ SHOWN _ PLANNED _ CPU _ PANEL < <(XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" \
+        QT_QPA_PLATFORM=offscreen "$BENCH_BIN/bench_slideshow" ours "$work/photos" "$1" "$SECONDS_RUN" "$INTERVAL" "$2")
+}
+
+for windows in $SIZES; do
+    if [ "$windows" = 10 ]; then suffix=""; goal=0.45; else suffix="[$windows windows]"; goal=0.8; fi
+    ours "$windows" on
+    on_shown=$SHOWN on_planned=$PLANNED on_cpu=$CPU on_panel=$PANEL
+    ours "$windows" off
+    off_shown=$SHOWN off_planned=$PLANNED off_cpu=$CPU off_panel=$PANEL
+    [ "$on_panel" = 1 ] && [ "$off_panel" = 0 ] ||
+        echo "bench slideshow: the play panel was $on_panel with the pointer on a window, $off_panel with it off" >&2
 
     pids=()
     for i in $(seq 1 "$windows"); do
@@ -49,9 +60,16 @@ for windows in $SIZES; do
     # feh shows a picture at every interval; its count is the plan.
     feh_shown=$((windows * (SECONDS_RUN / INTERVAL)))
 
-    awk -v s="$shown" -v p="$planned" -v x="$suffix" 'BEGIN { printf "bench slideshow-throughput%s: %.0f%% of planned pictures (goal >= 95%%)\n", x, 100 * s / p }'
-    awk -v a="$cpu" -v s="$shown" -v b="$feh_cpu" -v f="$feh_shown" -v x="$suffix" \
-        'BEGIN { printf "bench cpu-per-picture-vs-feh%s: %.2fx (goal <= 0.5x)\n", x, (a / (s > 0 ? s : 1)) / (b / f) }'
-    awk -v w="$windows" -v s="$shown" -v p="$planned" -v a="$cpu" -v b="$feh_cpu" -v f="$feh_shown" -v t="$SECONDS_RUN" \
-        'BEGIN { printf "  %d windows for %d s: %d of %d pictures shown, %.2f CPU s (%.1f ms a picture); feh %.2f CPU s for %d (%.1f ms a picture)\n", w, t, s, p, a, 1000 * a / (s > 0 ? s : 1), b, f, 1000 * b / f }'
+    awk -v s="$on_shown" -v p="$on_planned" -v x="$suffix" 'BEGIN { printf "bench slideshow-throughput%s: %.0f%% of planned pictures (goal >= 95%%)\n", x, 100 * s / p }'
+    awk -v a="$on_cpu" -v s="$on_shown" -v b="$feh_cpu" -v f="$feh_shown" -v x="$suffix" -v g="$goal" \
+        'BEGIN { printf "bench cpu-per-picture-vs-feh%s: %.2fx (goal <= %sx)\n", x, (a / (s > 0 ? s : 1)) / (b / f), g }'
+    x="[pointer off${suffix:+, ${suffix:1:-1}}]"
+    awk -v s="$off_shown" -v p="$off_planned" -v x="$x" 'BEGIN { printf "bench slideshow-throughput%s: %.0f%% of planned pictures (goal >= 95%%)\n", x, 100 * s / p }'
+    awk -v a="$off_cpu" -v s="$off_shown" -v b="$feh_cpu" -v f="$feh_shown" -v x="$x" -v g="$goal" \
+        'BEGIN { printf "bench cpu-per-picture-vs-feh%s: %.2fx (goal <= %sx)\n", x, (a / (s > 0 ? s : 1)) / (b / f), g }'
+    for run in on off; do
+        eval "s=\$${run}_shown p=\$${run}_planned a=\$${run}_cpu"
+        awk -v w="$windows" -v r="$run" -v s="$s" -v p="$p" -v a="$a" -v b="$feh_cpu" -v f="$feh_shown" -v t="$SECONDS_RUN" \
+            'BEGIN { printf "  %d windows for %d s, pointer %s a window: %d of %d pictures shown, %.2f CPU s (%.1f ms a picture); feh %.2f CPU s for %d (%.1f ms a picture)\n", w, t, r == "on" ? "on" : "off", s, p, a, 1000 * a / (s > 0 ? s : 1), b, f, 1000 * b / f }'
+    done
 done

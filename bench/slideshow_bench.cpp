@@ -1,10 +1,13 @@
 // Picture windows playing one folder at a fixed interval, counted as a user would see them.
-//   bench_slideshow ours FOLDER WINDOWS SECONDS INTERVAL
+//   bench_slideshow ours FOLDER WINDOWS SECONDS INTERVAL POINTER
 //       runs the picture program's start-up over a list.ini of WINDOWS windows (in the data folder
-//       that XDG_DATA_HOME names) and prints "shown N planned M cpu S"
+//       that XDG_DATA_HOME names) and prints "shown N planned M cpu S"; POINTER "on" leaves the
+//       offscreen pointer where it starts, over the first window (which then shows the play panel),
+//       "off" puts it beside every window
 //   bench_slideshow peer SECONDS COMMAND...
 //       runs COMMAND for SECONDS and prints the CPU seconds it used, "cpu S"
 #include "Forms.h"
+#include "LoaderOwner.h"
 #include "MainForm.h"
 #include "ProcessValues.h"
 #include "Program.h"
@@ -12,6 +15,7 @@
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -52,6 +56,9 @@ int Ours(int argc, char** argv) {
     const int windows = std::atoi(argv[3]);
     const int seconds = std::atoi(argv[4]);
     const int interval = std::atoi(argv[5]);
+    const bool pointerOn = qstrcmp(argv[6], "on") == 0;
+    if (!pointerOn)
+        QCursor::setPos(5000, 5000);
     const QString data = qEnvironmentVariable("XDG_DATA_HOME") + "/Korvest/Glimmora/";
     QByteArray ini;
     for (int i = 1; i <= windows; ++i) {
@@ -76,23 +83,25 @@ int Ours(int argc, char** argv) {
         std::fprintf(stderr, "%lld windows came up, not %d\n", qlonglong(WindowList.size()), windows);
         return 1;
     }
-    // Each window's first picture comes with the start; the slideshow's pictures are counted after it.
+    // Each window's first picture comes with the start; the slideshow's pictures are counted after it,
+    // as each load ends (after its hand-over and fades).
     QList<QString> last(windows);
     int shown = -windows;
-    QTimer poll;
-    poll.callOnTimeout([&] {
+    QObject::connect(Loaders.get(), &TLoaderOwner::LoadEnded, &app, [&] {
         for (int i = 0; i < windows; ++i)
             if (WindowList.at(i)->ImageURL != last.at(i)) {
                 last[i] = WindowList.at(i)->ImageURL;
                 ++shown;
             }
     });
-    poll.start(20);
-    // Half an interval more, so the last planned step has time to show.
-    QTimer::singleShot(seconds * 1000 + interval * 500, &app, [] { QCoreApplication::exit(0); });
+    // Most of an interval more, so the last planned step has time to load and fade in (a picture is
+    // counted once its load has ended), and the step after it has not come yet.
+    QTimer::singleShot(seconds * 1000 + interval * 900, &app, [] { QCoreApplication::exit(0); });
     QApplication::exec();
     const int planned = windows * (seconds / interval);
-    std::printf("shown %d planned %d cpu %.3f\n", shown, planned, CpuSeconds(RUSAGE_SELF));
+    // Whether the run measured what it says: the panel up over the first window, or no panel.
+    std::printf("shown %d planned %d cpu %.3f panel %d\n", shown, planned, CpuSeconds(RUSAGE_SELF),
+                int(pultForm.isVisible()));
     std::fflush(stdout);
     std::_Exit(0); // as the program ends: loaders still running go with the process
 }
@@ -115,11 +124,12 @@ int Peer(char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 6 && qstrcmp(argv[1], "ours") == 0)
+    if (argc == 7 && qstrcmp(argv[1], "ours") == 0)
         return Ours(argc, argv);
     if (argc >= 4 && qstrcmp(argv[1], "peer") == 0)
         return Peer(argv);
-    std::fprintf(stderr,
-                 "usage: bench_slideshow ours FOLDER WINDOWS SECONDS INTERVAL | peer SECONDS COMMAND...\n");
+    std::fprintf(
+        stderr,
+        "usage: bench_slideshow ours FOLDER WINDOWS SECONDS INTERVAL on|off | peer SECONDS COMMAND...\n");
     return 2;
 }

@@ -17,7 +17,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -76,22 +79,22 @@ QString TemporaryName(const QString& path, quint32 random) {
 
 // The name of a save's new file; one the walk meets outside a running save was left by a process
 // that ended mid-write.
-bool IsTemporaryName(const QString& name) {
-    const qsizetype tail = name.lastIndexOf(TemporaryTail);
-    if (tail < 1)
+bool IsTemporaryName(std::string_view name) {
+    constexpr std::string_view tailBytes = ".jpg.part";
+    const size_t tail = name.rfind(tailBytes);
+    if (tail == name.npos || tail < 1)
         return false;
-    const QStringView digits = QStringView(name).mid(tail + TemporaryTail.size());
-    return !digits.isEmpty() && digits.size() <= 7 && std::all_of(digits.begin(), digits.end(), [](QChar c) {
-        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z');
+    const std::string_view digits = name.substr(tail + tailBytes.size());
+    return !digits.empty() && digits.size() <= 7 && std::all_of(digits.begin(), digits.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
     });
 }
 
-} // namespace
-
-qint64 FileSizeByName(const QString& fileName) {
+// The size the file system gives for a file; raises EInOutError as FileSizeByName does.
+qint64 SizeOfFile(const char* fileName) {
     struct stat st;
-    if (fileName.isEmpty() || stat(QFile::encodeName(fileName).constData(), &st) != 0) {
-        const int error = fileName.isEmpty() ? ENOENT : errno;
+    if (!*fileName || stat(fileName, &st) != 0) {
+        const int error = *fileName ? errno : ENOENT;
         if (error == ENOENT || error == ENOTDIR)
             throw EInOutError(QStringLiteral("File not found"));
         if (error == EACCES)
@@ -102,6 +105,17 @@ qint64 FileSizeByName(const QString& fileName) {
         throw EInOutError(QStringLiteral("File access denied"));
     return st.st_size;
 }
+
+} // namespace
+
+qint64 FileSizeByName(const QString& fileName) {
+    return SizeOfFile(QFile::encodeName(fileName).constData());
+}
+
+struct TImageCache::WalkState {
+    quint64 Tree;
+    quint64 SeenChanges;
+};
 
 TImageCache::TImageCache(const QString& Dir) : FDirectory(Dir) {}
 
@@ -183,16 +197,14 @@ void TImageCache::CountCacheSize() {
     auto state = std::make_shared<WalkState>();
     {
         std::lock_guard guard(FLock);
-        // The hash is sized for the files of the last count at once rather than grown step by step.
-        const qsizetype known = FIndex.Count();
         FIndex.Clear();
-        FIndex.Reserve(known);
-        *state = WalkState{FTree, FChanges};
+        state->Tree = FTree;
+        state->SeenChanges = FChanges;
     }
     auto walk = std::make_unique<TEnumFiles>();
     walk->Directory = FDirectory;
-    walk->OnFile = [this, state](const QString& fileName, int num, const TSearchRec& fl, bool& cont) {
-        AddCountedFile(fileName, num, fl, cont, *state);
+    walk->OnFolderFiles = [this, state](const TFolderFiles& listed, size_t& done) {
+        AddCountedFiles(listed, done, *state);
     };
     walk->OnFinal = [this] {
         CountDone();
@@ -241,38 +253,45 @@ void TImageCache::ReapFinishedWalks() {
     });
 }
 
-void TImageCache::AddCountedFile(const QString& FileName, int, const TSearchRec& fl, bool& Continue,
-                                 WalkState& walk) {
+void TImageCache::AddCountedFiles(const TFolderFiles& listed, size_t& Done, WalkState& walk) {
     std::lock_guard guard(FLock);
-    Continue = true;
-    if (walk.Tree != FTree)
+    if (walk.Tree != FTree) {
+        Done = listed.Files.size();
         return; // it lists a folder now in the trash
-    if (FWriting.contains(FileName))
-        return; // a save's new file, counted under its own name once it is whole
-    if (IsTemporaryName(fl.Name)) {
-        QFile::remove(FileName); // cut off by a process that ended: never served, never counted
-        return;
     }
-    // The listing has just asked the file system for the size. That still holds unless this cache
-    // has written or deleted files since the walk's previous report, which came before this file
-    // was listed: then the file may be gone or rewritten, and it is asked again. A link is sized
+    // The listing has just asked the file system for the sizes. They still hold unless this cache
+    // has written or deleted files since the walk's previous report, which came before this folder
+    // was listed: then a file may be gone or rewritten, and it is asked again. A link is sized
     // through its target, which may be gone.
-    const bool listingHolds = walk.SeenChanges == FChanges && !(fl.Attr & faSymLink);
+    const bool listingHolds = walk.SeenChanges == FChanges;
     walk.SeenChanges = FChanges;
-    qint64 size = fl.Size;
-    if (!listingHolds) {
-        try {
-            size = FileSizeByName(FileName);
-        } catch (const EInOutError&) {
-            // Gone since it was listed (a save trimmed it): nothing to count. An entry that is
-            // still there but cannot be sized, a broken link, is reported.
-            struct stat st;
-            if (lstat(QFile::encodeName(FileName).constData(), &st) != 0 && errno == ENOENT)
-                return;
-            throw;
+    const quint32 folder = FIndex.Folder(listed.Folder);
+    std::string path;
+    for (; Done < listed.Files.size(); ++Done) {
+        const TListedFile& file = listed.Files[Done];
+        const std::string_view name = listed.NameOf(file);
+        qint64 size = file.Size;
+        if (IsTemporaryName(name) || !listingHolds || file.Link) {
+            path.assign(listed.Folder).append(name);
+            if (IsTemporaryName(name)) {
+                if (FWriting.contains(QFile::decodeName(path.c_str())))
+                    continue;           // a save's new file, counted under its own name once it is whole
+                ::unlink(path.c_str()); // cut off by a process that ended: never served, never counted
+                continue;
+            }
+            try {
+                size = SizeOfFile(path.c_str());
+            } catch (const EInOutError&) {
+                // Gone since it was listed (a save trimmed it): nothing to count. An entry that is
+                // still there but cannot be sized, a broken link, is reported.
+                struct stat st;
+                if (lstat(path.c_str(), &st) != 0 && errno == ENOENT)
+                    continue;
+                throw;
+            }
         }
+        FIndex.AddCounted(folder, name, file.Seconds, size);
     }
-    FIndex.Add(quint32(fl.Time), FileName, size);
 }
 
 void TImageCache::CountDone() {
@@ -311,7 +330,7 @@ void TImageCache::Trim() {
     // Each file takes away the size it was counted with. Sizing it again here would let a file
     // rewritten since its count, or deleted by another program, leave its difference in the total.
     while (FIndex.Count() > 0 && FIndex.TotalSize() > FMaxSize) {
-        QFile::remove(FIndex.OldestPath());
+        ::unlink(FIndex.OldestFileName().c_str());
         ++FChanges;
         FIndex.RemoveOldest();
     }

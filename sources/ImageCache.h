@@ -15,7 +15,7 @@
 
 class TIniFile;
 class TEnumFiles;
-struct TSearchRec;
+struct TFolderFiles;
 
 // The size of a file in bytes, asked of the file system; raises EInOutError when there is no such
 // file.
@@ -81,14 +81,11 @@ public:
     QThread::Priority CountPriority = QThread::IdlePriority;
 
 private:
-    // What one walk knows of the cache: the folder tree it lists, and the changes at its previous
-    // report.
-    struct WalkState {
-        quint64 Tree;
-        quint64 SeenChanges;
-    };
-    void AddCountedFile(const QString& FileName, int Num, const TSearchRec& fl, bool& Continue,
-                        WalkState& walk);
+    // What one walk knows of the cache: the folder tree it lists, the changes at its previous
+    // report, and its clock.
+    struct WalkState;
+    // AddCountedFile for each file of a folder, under one taking of the lock.
+    void AddCountedFiles(const TFolderFiles& listed, size_t& Done, WalkState& walk);
     void CountDone();
     void CountError();
 

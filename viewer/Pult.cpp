@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 // The panel's grey rounded body with its silver rim.
 class TPultShape : public QWidget {
@@ -39,6 +40,8 @@ constexpr int ShapeWidth = 153;
 constexpr int ShapeHeight = 39;
 constexpr int RestingAlpha = 100;
 constexpr int HoveredAlpha = 170;
+// The show's "Playing" line gives way to the countdown this soon.
+constexpr int FirstTickMs = 10;
 
 QIcon GlyphIcon(TPultGlyph glyph) {
     QIcon icon;
@@ -58,23 +61,29 @@ QToolButton* NewButton(QWidget* parent, const QString& name, const QRect& place,
     return button;
 }
 
-// The innermost window at a screen point as the system sees windows: a frame edge is a window of
-// its own, so a point on it is not on the picture window.
-QWidget* WindowFromPoint(QPoint at) {
-    QWidget* top = QApplication::topLevelAt(at);
-    if (!top)
+// The window a widget counts as, as the system sees windows: a frame edge is a window of its own,
+// so a point on it is not on the picture window.
+QWidget* WindowOf(QWidget* widget) {
+    if (!widget)
         return nullptr;
-    for (QWidget* w = QApplication::widgetAt(at); w && w != top; w = w->parentWidget())
+    QWidget* top = widget->window();
+    for (QWidget* w = widget; w && w != top; w = w->parentWidget())
         if (qobject_cast<TTiledPanel*>(w))
             return w;
     return top;
+}
+
+// The innermost window at a screen point, asked of the display server.
+QWidget* WindowFromPoint(QPoint at) {
+    QWidget* top = QApplication::topLevelAt(at);
+    return top ? WindowOf(QApplication::widgetAt(at) ? QApplication::widgetAt(at) : top) : nullptr;
 }
 
 } // namespace
 
 TPultForm::TPultForm()
     : TColorKeyForm(nullptr, Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint, clMaroon),
-      CursorPos([] { return QCursor::pos(); }) {
+      CursorPos([] { return QCursor::pos(); }), Countdown(TPultClock::System()) {
     setObjectName(QStringLiteral("PultForm"));
     setWindowTitle(QStringLiteral("PultForm"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -99,14 +108,14 @@ TPultForm::TPultForm()
     sbPlay = NewButton(this, QStringLiteral("sbPlay"), QRect(54, 7, 44, 25), TPultGlyph::Pause);
     sbNext = NewButton(this, QStringLiteral("sbNext"), QRect(104, 7, 40, 25), TPultGlyph::Next);
     connect(sbPlay, &QToolButton::clicked, this, [this] { sbPlayClick(); });
-    for (QWidget* control :
-         {static_cast<QWidget*>(Shape1), static_cast<QWidget*>(lStatus), static_cast<QWidget*>(sbPrev),
-          static_cast<QWidget*>(sbPlay), static_cast<QWidget*>(sbNext)})
-        control->installEventFilter(this);
+    // Every enter and leave of the program: where the pointer is, without asking the display.
+    qApp->installEventFilter(this);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(10);
+    Timer1->setSingleShot(true);
+    Timer1->setTimerType(Qt::PreciseTimer); // a coarse one may come early and tick twice a second
+    Timer1->setInterval(FirstTickMs);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
     // FormCreate
@@ -121,6 +130,7 @@ TForm1* TPultForm::SourceForm() const {
 
 void TPultForm::SetSourceForm(TForm1* Value) {
     if (Value != FSourceForm) {
+        UnwatchSource();
         disconnect(FSourceGone);
         if (Value)
             FSourceGone = connect(Value, &QObject::destroyed, this, [this] { SourceGone(); });
@@ -132,8 +142,78 @@ void TPultForm::SetSourceForm(TForm1* Value) {
 void TPultForm::SourceGone() {
     // The window is going: the panel lets go of it and rests until the next hover.
     FSourceForm = nullptr;
+    UnwatchSource();
     Timer1->stop();
     hide();
+}
+
+void TPultForm::WatchSource() {
+    UnwatchSource();
+    TForm1* source = FSourceForm;
+    // What changes the status line at once: a step, play and pause.
+    // A step may come within the millisecond of the last: the wall clock is read again.
+    const auto stepped = [this] {
+        Countdown.Forget();
+        TickSoon();
+    };
+    FSourceWatch << connect(source->WebTimer, &TTimer::Timer, this, stepped);
+    for (QAction* action : {source->aPlay, source->aPause, source->aNext, source->aPrevious})
+        FSourceWatch << connect(action, &QAction::triggered, this, stepped);
+    // A fade ends at the resting opacity, which a hovered source leaves at once.
+    if (QWindow* window = source->windowHandle())
+        FSourceWatch << connect(window, &QWindow::opacityChanged, this, [this] {
+            if (FOpacityCheckPosted)
+                return;
+            FOpacityCheckPosted = true;
+            // After the step that set it: the fade clears its flag after its last step.
+            QMetaObject::invokeMethod(
+                this, [this] { KeepSourceOpaque(); }, Qt::QueuedConnection);
+        });
+}
+
+void TPultForm::UnwatchSource() {
+    for (const QMetaObject::Connection& connection : FSourceWatch)
+        disconnect(connection);
+    FSourceWatch.clear();
+}
+
+void TPultForm::TickSoon() {
+    if (Timer1->isActive())
+        Timer1->start(0);
+}
+
+void TPultForm::KeepSourceOpaque() {
+    FOpacityCheckPosted = false;
+    if (!Timer1->isActive() || !FSourceForm || FSourceForm->Fading)
+        return;
+    if (IsOurs(PointerWindow()))
+        RaiseSource();
+}
+
+void TPultForm::PointerCrossed(QWidget* widget, bool entered) {
+    if (entered)
+        FUnderPointer = widget;
+    else if (FUnderPointer && (FUnderPointer == widget || widget->isAncestorOf(FUnderPointer)))
+        FUnderPointer = widget->isWindow() ? nullptr : widget->parentWidget();
+    TickSoon();
+}
+
+void TPultForm::RaiseSource() {
+    // Only from its resting opacity: between the two fades of a picture change the source rests
+    // at 0 with no fade running, and the old picture must not flash up before the new one.
+    TForm1* source = FSourceForm;
+    const int alpha = source->AlphaBlendValue();
+    const bool atRest = alpha == qMin(source->MaxBlendValue, 255) || alpha == (source->MaxBlendValue & 0xFF);
+    if (!source->Fading && atRest && alpha != 255)
+        source->SetAlphaBlendValue(255);
+}
+
+QWidget* TPultForm::PointerWindow() const {
+    return WindowOf(FUnderPointer);
+}
+
+bool TPultForm::IsOurs(const QWidget* window) const {
+    return window && (window == this || window == FSourceForm.data());
 }
 
 void TPultForm::RefreshPosition() {
@@ -143,17 +223,10 @@ void TPultForm::RefreshPosition() {
 }
 
 bool TPultForm::IsMouseOverPanel() {
-    if (!FSourceForm)
+    if (!FSourceForm || !IsOurs(PointerWindow()))
         return false;
-    // Windows are found by the places Qt has for them: the two that count stand where the screen has them.
-    FSourceForm->ScreenPos();
-    const QPoint place = ScreenPos();
-    const QWidget* a = WindowFromPoint(CursorPos());
-    const QWidget* b = WindowFromPoint(PultProbePoint(place, Shape1->geometry()));
-    const auto ours = [this](const QWidget* w) {
-        return w && (w == this || w == FSourceForm.data());
-    };
-    return ours(a) && ours(b);
+    // The window at a point is found by the places Qt has for the windows: the panel's is put right.
+    return IsOurs(WindowFromPoint(PultProbePoint(ScreenPos(), Shape1->geometry())));
 }
 
 void TPultForm::ShowByMode() {
@@ -173,6 +246,7 @@ void TPultForm::ShowByMode() {
 }
 
 void TPultForm::HideUnlessPointerOnPanel() {
+    // The panel's enter comes after this leave: only the display knows yet.
     if (!isVisible() || WindowFromPoint(CursorPos()) != this)
         hide();
 }
@@ -218,7 +292,9 @@ void TPultForm::FormShow() {
     FPrevClick = connect(sbPrev, &QToolButton::clicked, source->aPrevious, &QAction::trigger);
     FNextClick = connect(sbNext, &QToolButton::clicked, source->aNext, &QAction::trigger);
     raise();
-    Timer1->start();
+    WatchSource();
+    Countdown.Forget(); // the system's clock may have been set since the last show
+    Timer1->start(FirstTickMs);
 }
 
 void TPultForm::SetPlayGlyph() {
@@ -263,26 +339,39 @@ void TPultForm::Timer1Timer() {
         return;
     }
     TForm1* source = FSourceForm;
-    if (IsMouseOverPanel()) {
-        if (!source->Fading)
-            source->SetAlphaBlendValue(255);
-        const QString text = PultStatusText(
-            source->WebTimer->Enabled(), int(source->PlayList.size()),
-            RemainingMs(source->WebTimer->Interval(), source->LastImageTime, QDateTime::currentDateTime()),
-            TimeLocale);
-        if (lStatus->text() != text)
-            lStatus->setText(text);
-        Timer1->start();
-    } else {
+    // The events may say elsewhere while the enter that follows a leave is still on its way: the
+    // display has the last word before the panel hides.
+    const bool over =
+        IsMouseOverPanel() || (!IsOurs(PointerWindow()) && IsOurs(WindowFromPoint(CursorPos())) &&
+                               IsOurs(WindowFromPoint(PultProbePoint(pos(), Shape1->geometry()))));
+    if (!over) {
         hide();
         source->SetAlphaBlendValue(source->MaxBlendValue);
+        UnwatchSource();
+        return;
     }
+    RaiseSource();
+    const bool playing = source->WebTimer->Enabled();
+    const qint64 remaining =
+        playing ? Countdown.RemainingMs(source->LastImageTime, source->WebTimer->Interval()) : 0;
+    const QString text = PultStatusText(playing, int(source->PlayList.size()), remaining, TimeLocale);
+    if (lStatus->text() != text)
+        lStatus->setText(text);
+    // The next tick when the shown second changes; at least once a second for the panel's place.
+    Timer1->start(int(playing ? qMin<qint64>(MsToNextSecond(remaining), 1000) : 1000));
 }
 
 bool TPultForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Enter)
-        Shape1MouseEnter();
-    else if (event->type() == QEvent::Leave && watched == Shape1)
-        Shape1MouseLeave();
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Enter || type == QEvent::Leave) && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        PointerCrossed(widget, type == QEvent::Enter);
+        const bool control =
+            widget == Shape1 || widget == lStatus || widget == sbPrev || widget == sbPlay || widget == sbNext;
+        if (type == QEvent::Enter && control)
+            Shape1MouseEnter();
+        else if (type == QEvent::Leave && widget == Shape1)
+            Shape1MouseLeave();
+    }
     return TColorKeyForm::eventFilter(watched, event);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "ColorKeyForm.h"
+#include "PultStatus.h"
 
+#include <QList>
 #include <QLocale>
 #include <QMetaObject>
 #include <QPointer>
@@ -33,6 +35,7 @@ public:
     void RefreshPosition();
 
     // The pointer on the panel or its source, and the panel's place not covered by another window.
+    // The pointer is known from the enter and leave events of the program's widgets.
     bool IsMouseOverPanel();
     void ButtonsVisible(bool Value);
     // The picture window's leave: Qt reports one when the pointer moves onto the panel above
@@ -45,6 +48,8 @@ public:
     void sbPlayClick();
     void Shape1MouseEnter();
     void Shape1MouseLeave();
+    // The Part's poll, run when it can change something: after an enter or a leave, a step or a play
+    // state change of the source, and when the countdown's second changes (at least once a second).
     void Timer1Timer();
 
     QWidget* Shape1;
@@ -56,10 +61,13 @@ public:
     // The play state the panel last set or saw: 0 playing (the pause symbol), 1 paused.
     int PlayTag = 0;
 
-    // Where the pointer is, in screen coordinates: QCursor::pos() unless a test puts it elsewhere.
+    // Where the display says the pointer is, asked only when the events leave it in doubt:
+    // QCursor::pos() unless a test puts it elsewhere.
     std::function<QPoint()> CursorPos;
     // The locale of the remaining time; the user's unless a test sets another.
     QLocale TimeLocale;
+    // The remaining time of the source's interval, on the system's clocks unless a test sets others.
+    TPultCountdown Countdown;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -70,10 +78,23 @@ private:
     void FormShow();
     void SetPlayGlyph();
     void SourceGone();
+    void WatchSource();
+    void UnwatchSource();
+    void TickSoon();
+    void KeepSourceOpaque();
+    void RaiseSource();
+    void PointerCrossed(QWidget* widget, bool entered);
+    // The window holding the pointer by the events seen, a frame edge counting as a window.
+    QWidget* PointerWindow() const;
+    bool IsOurs(const QWidget* window) const;
 
     QPointer<TForm1> FSourceForm;
     QMetaObject::Connection FPrevClick;
     QMetaObject::Connection FNextClick;
     QMetaObject::Connection FSourceGone;
+    QList<QMetaObject::Connection> FSourceWatch;
+    // The innermost widget under the pointer, by the last enter and leave events.
+    QPointer<QWidget> FUnderPointer;
+    bool FOpacityCheckPosted = false;
     int FAlphaBlendValue = 100;
 };

@@ -1,5 +1,6 @@
 #include "PultStatus.h"
 
+#include <QElapsedTimer>
 #include <QTime>
 #include <cstdlib>
 
@@ -60,4 +61,35 @@ QString LongTimeFormatWithoutZone(const QLocale& locale) {
         }
     }
     return out.trimmed();
+}
+
+TPultClock TPultClock::System() {
+    return {[] { return QDateTime::currentDateTime(); },
+            [] {
+                QElapsedTimer clock;
+                clock.start();
+                return clock.msecsSinceReference();
+            }};
+}
+
+TPultCountdown::TPultCountdown(TPultClock clock) : FClock(std::move(clock)) {}
+
+qint64 TPultCountdown::RemainingMs(const QDateTime& lastImageTime, qint64 intervalMs) {
+    const qint64 now = FClock.MonotonicMs();
+    if (!FAnchored || lastImageTime != FLastImageTime) {
+        FLastImageTime = lastImageTime;
+        FStartMonotonic = now - lastImageTime.msecsTo(FClock.LocalNow());
+        FAnchored = true;
+    }
+    return intervalMs - (now - FStartMonotonic);
+}
+
+qint64 MsToNextSecond(qint64 remainingMs) {
+    // Counting down, 25.3 s reads 25 until 24.999 s; the last second and the first second late
+    // both read 0, until -1 s.
+    if (remainingMs >= 1000)
+        return remainingMs % 1000 + 1;
+    if (remainingMs > 0)
+        return remainingMs + 1000;
+    return 1000 - (-remainingMs) % 1000;
 }

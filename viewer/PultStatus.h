@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <functional>
 
 // The play panel's status line.
 
@@ -20,3 +21,34 @@ qint64 RemainingMs(qint64 intervalMs, const QDateTime& lastImageTime, const QDat
 QString RemainingTimeText(qint64 remainingMs, const QLocale& locale);
 // The locale's long time format without the time zone that Qt's long format adds.
 QString LongTimeFormatWithoutZone(const QLocale& locale);
+
+// The clocks the countdown reads; tests set their own. The wall clock meets LastImageTime, which
+// the window stamps with it; the monotonic one counts from there, so a tick costs no time-zone
+// look-up and a change of the system's clock does not jump the countdown.
+struct TPultClock {
+    std::function<QDateTime()> LocalNow;
+    std::function<qint64()> MonotonicMs;
+    // The system's clocks.
+    static TPultClock System();
+};
+
+// The countdown of one slideshow interval: the wall clock is read once for each LastImageTime
+// seen, the monotonic clock at every reading.
+class TPultCountdown {
+public:
+    explicit TPultCountdown(TPultClock clock = TPultClock::System());
+
+    qint64 RemainingMs(const QDateTime& lastImageTime, qint64 intervalMs);
+    // Reads the wall clock again at the next reading (at a show: the clock may have been set).
+    void Forget() { FAnchored = false; }
+    const TPultClock& Clock() const { return FClock; }
+
+private:
+    TPultClock FClock;
+    QDateTime FLastImageTime;
+    qint64 FStartMonotonic = 0; // the monotonic time at which that interval began
+    bool FAnchored = false;
+};
+
+// Milliseconds until the whole seconds that RemainingTimeText shows of remainingMs change.
+qint64 MsToNextSecond(qint64 remainingMs);

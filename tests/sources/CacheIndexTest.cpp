@@ -1,7 +1,9 @@
 #include "CacheIndex.h"
 
 #include "CompareText.h"
+#include "EnumFiles.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
@@ -109,6 +111,78 @@ TEST(CacheIndex, HoldsWhatAnOrderedSetOfLinesHoldsUnderAnyMixOfChanges) {
     EXPECT_FALSE(index.Remove(PathNumber(4)));
     index.Add(1, PathNumber(4), 7);
     EXPECT_EQ(index.Lines(), QStringList({"00000001 " + PathNumber(4)}));
+}
+
+// A count's lines come as folder and name bytes with times in seconds, and are hashed, stamped and
+// sorted only when next needed: a path counted twice (two counts under way), a save of a path the
+// count has just listed, removals and trimming in between, and counts large enough to be dealt
+// into ranges of time all leave what an ordered set of lines holds.
+TEST(CacheIndex, ACountAddedInBulkHoldsWhatAnOrderedSetOfLinesHolds) {
+    // Folders that differ only in case or by a character after a shared beginning, names outside
+    // ASCII, and a path without a folder.
+    const std::string folders[] = {"/c/h1/", "/c/H1/", "/c/h1x/", "/c/ü/", ""};
+    const auto name = [](unsigned n) {
+        switch (n % 7) {
+        case 0:
+            return "Pic" + std::to_string(n % 300) + ".jpg";
+        case 1:
+            return "bild" + std::to_string(n % 50) + "\xc3\xb6.jpg";
+        default:
+            return "pic" + std::to_string(n % 3000) + ".jpg";
+        }
+    };
+    // Few distinct seconds, so that many lines tie in time; some before 1980, some after 2107, and
+    // some beyond 32 bits of seconds that still lie within 2107.
+    const auto seconds = [](unsigned n) -> qint64 {
+        switch (n % 53) {
+        case 0:
+            return 100000000; // 1973
+        case 1:
+            return 4354819200 + 86400; // 2108
+        case 2:
+            return 4294967296 + qint64(n % 5) * 2; // 2106
+        default:
+            return 1600000000 + qint64(n % 400);
+        }
+    };
+    std::mt19937 random(23);
+    TCacheIndex index;
+    Model model;
+    for (int round = 0; round < 40; ++round) {
+        // A count, sometimes two at once, with a save, a removal or a trim in between.
+        const unsigned lines = round % 4 == 0 ? 5000 + random() % 3000 : random() % 300;
+        for (unsigned i = 0; i < lines; ++i) {
+            const unsigned n = random() % 20000;
+            const std::string& folder = folders[n % 5];
+            const std::string file = name(n);
+            const qint64 when = seconds(random());
+            const qint64 size = random() % 4000;
+            index.AddCounted(index.Folder(folder), file, when, size);
+            model.Add(quint32(DosDateTimeOfSeconds(when)), QFile::decodeName((folder + file).c_str()), size);
+            const unsigned op = random() % 400;
+            const QString other = QFile::decodeName((folders[random() % 5] + name(random() % 20000)).c_str());
+            if (op == 0) {
+                const quint32 time = 0x50000000u + random() % 300;
+                index.Add(time, other, 7);
+                model.Add(time, other, 7);
+            } else if (op == 1) {
+                ASSERT_EQ(index.Remove(other), model.Remove(other)) << other.toStdString();
+            } else if (op == 2 && !model.Lines.empty()) {
+                ASSERT_EQ(index.OldestPath(), model.Lines.begin()->Path);
+                model.Remove(model.Lines.begin()->Path);
+                index.RemoveOldest();
+            } else if (op == 3) {
+                ASSERT_EQ(index.Count(), qsizetype(model.Lines.size()));
+            }
+        }
+        ASSERT_EQ(index.Count(), qsizetype(model.Lines.size())) << "round " << round;
+        ASSERT_EQ(index.TotalSize(), model.Total()) << "round " << round;
+        if (round % 3 == 0) {
+            ASSERT_EQ(index.Lines(), model.Text()) << "round " << round;
+        }
+    }
+    EXPECT_EQ(index.Lines(), model.Text());
+    EXPECT_EQ(QFile::decodeName(index.OldestFileName().c_str()), model.Lines.begin()->Path);
 }
 
 } // namespace

@@ -9,9 +9,17 @@
 #include <QMap>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <random>
+#include <set>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -290,5 +298,225 @@ TEST_P(SearchRecordTime, IsTheDosStampTheFileAgeGives) {
 
 INSTANTIATE_TEST_SUITE_P(Stamps, SearchRecordTime, ::testing::ValuesIn(stampCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The process's time zone while it lives.
+class ZoneScope {
+public:
+    explicit ZoneScope(const char* zone) {
+        if (const char* old = std::getenv("TZ"))
+            FOld = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ZoneScope() {
+        if (FOld)
+            setenv("TZ", FOld->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    ZoneScope(const ZoneScope&) = delete;
+    ZoneScope& operator=(const ZoneScope&) = delete;
+
+private:
+    std::optional<std::string> FOld;
+};
+
+long OffsetAt(qint64 seconds) {
+    const time_t t = time_t(seconds);
+    struct tm local {};
+    localtime_r(&t, &local);
+    return local.tm_gmtoff;
+}
+
+class CountClock : public ::testing::TestWithParam<const char*> {};
+
+// Zones with an hour of summer time, half an hour of it, offsets of 45 minutes, a skipped day and
+// summer time suspended for weeks; moments from before 1980 to after 2107.
+TEST_P(CountClock, StampsEveryMomentAsTheZoneItselfDoes) {
+    const ZoneScope zone(GetParam());
+    TDosClock clock;
+    int changes = 0;
+    // Around each change of offset from 1975 to 2040: the seconds next to it, and the hours on
+    // either side, which share their table slots with other hours.
+    const qint64 from = 157766400, to = 2208988800;
+    long before = OffsetAt(from);
+    for (qint64 hour = from; hour < to; hour += 3600) {
+        const long after = OffsetAt(hour + 3600);
+        if (after == before)
+            continue;
+        before = after;
+        ++changes;
+        qint64 low = hour, high = hour + 3600; // the offset changes in (low, high]
+        while (high - low > 1) {
+            const qint64 mid = low + (high - low) / 2;
+            (OffsetAt(mid) == after ? high : low) = mid;
+        }
+        for (qint64 t = high - 3; t <= high + 3; ++t)
+            ASSERT_EQ(clock.Stamp(t), DosDateTimeOfSeconds(t)) << GetParam() << " at " << t;
+        for (qint64 t = hour - 3600; t < hour + 7200; t += 59)
+            ASSERT_EQ(clock.Stamp(t), DosDateTimeOfSeconds(t)) << GetParam() << " at " << t;
+    }
+    std::mt19937_64 random(5);
+    for (int i = 0; i < 200000; ++i) {
+        const qint64 t = qint64(random() % 4600000000ull) - 200000000; // 1963 to 2115
+        ASSERT_EQ(clock.Stamp(t), DosDateTimeOfSeconds(t)) << GetParam() << " at " << t;
+    }
+    if (std::string_view(GetParam()) != "UTC") {
+        EXPECT_GT(changes, 0) << "the zone's rules were not found";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, CountClock,
+                         ::testing::Values("UTC", "Europe/Berlin", "America/New_York", "Australia/Lord_Howe",
+                                           "Asia/Kathmandu", "Pacific/Apia", "Africa/Casablanca"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '/', '_');
+                             return name;
+                         });
+
+// The count's walk: each folder's files at once, under the names the file system gives them.
+class FolderFilesWalk : public WalkFolder {
+protected:
+    struct Handed {
+        std::string folder;
+        std::vector<std::string> names;
+        std::vector<TListedFile> files;
+    };
+    std::vector<Handed> handed;
+
+    TFolderFilesAction Recorder(const std::function<void(const TFolderFiles&, size_t&)>& hook = {}) {
+        return [this, hook](const TFolderFiles& listed, size_t& done) {
+            Handed h{listed.Folder, {}, listed.Files};
+            for (const TListedFile& f : listed.Files)
+                h.names.emplace_back(listed.NameOf(f));
+            handed.push_back(h);
+            if (hook)
+                hook(listed, done);
+            done = listed.Files.size();
+        };
+    }
+    std::string Raw(const QString& relative = {}) const {
+        return QFile::encodeName(relative.isEmpty() ? root : root + "/" + relative).toStdString();
+    }
+};
+
+TEST_F(FolderFilesWalk, HandsOverEveryFileOnceWithItsStatusAndSubFoldersBeforeTheirFolder) {
+    Make("a", "12");
+    Make("X/x1", "1");
+    Make("X/Y/y1", "123");
+    Make("c", "1234");
+    walktest::SetModified(Make("X/x2", "12345"), QDateTime(QDate(2019, 5, 6), QTime(7, 8, 9)));
+    // A name that is no UTF-8 stays as the file system spells it.
+    const std::string odd = Raw() + "/caf\xe9";
+    {
+        const int fd = ::open(odd.c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "123456", 6), 6);
+        ::close(fd);
+    }
+    ASSERT_EQ(
+        symlink(QFile::encodeName(root + "/X").constData(), QFile::encodeName(root + "/toX").constData()), 0);
+    ASSERT_EQ(symlink("c", QFile::encodeName(root + "/toC").constData()), 0);
+
+    EXPECT_EQ(TEnumFiles::GetFolderFiles(root, Recorder()), 7);
+    std::map<std::string, qint64> sizes;
+    std::map<std::string, size_t> batchOf;
+    std::map<std::string, bool> links;
+    for (size_t b = 0; b < handed.size(); ++b) {
+        EXPECT_TRUE(handed[b].folder.ends_with('/'));
+        for (size_t i = 0; i < handed[b].files.size(); ++i) {
+            const std::string path = handed[b].folder + handed[b].names[i];
+            EXPECT_FALSE(sizes.contains(path)) << path << " handed over twice";
+            sizes[path] = handed[b].files[i].Size;
+            links[path] = handed[b].files[i].Link;
+            batchOf[handed[b].folder] = b;
+        }
+    }
+    const std::string r = Raw();
+    EXPECT_EQ(sizes, (std::map<std::string, qint64>{{r + "/a", 2},
+                                                    {r + "/c", 4},
+                                                    {r + "/toC", 4},
+                                                    {odd, 6},
+                                                    {r + "/X/x1", 1},
+                                                    {r + "/X/x2", 5},
+                                                    {r + "/X/Y/y1", 3}}));
+    EXPECT_TRUE(links[r + "/toC"]);
+    EXPECT_FALSE(links[r + "/c"]);
+    EXPECT_EQ(handed.size(), 3u) << "one hand-over per folder";
+    EXPECT_LT(batchOf[r + "/X/Y/"], batchOf[r + "/X/"]);
+    EXPECT_LT(batchOf[r + "/X/"], batchOf[r + "/"]);
+    for (const Handed& h : handed)
+        for (size_t i = 0; i < h.files.size(); ++i)
+            if (h.names[i] == "x2") {
+                EXPECT_EQ(DosDateTimeOfSeconds(h.files[i].Seconds), dosdatetime::FileAge(root + "/X/x2"));
+            }
+    ::unlink(odd.c_str()); // the temporary folder would not go with a name it cannot spell
+}
+
+TEST_F(FolderFilesWalk, AnExceptionNamesTheFileBeingHandledAndEndsOnlyItsFolder) {
+    for (const char* name : {"r1", "r2", "sub/s1", "sub/s2", "sub/s3", "sub/s4"})
+        Make(name);
+    MessageRecorder messages;
+    std::string failed;
+    const int count =
+        TEnumFiles::GetFolderFiles(root, Recorder([&](const TFolderFiles& listed, size_t& done) {
+                                       if (!listed.Folder.ends_with("/sub/"))
+                                           return;
+                                       done = 2; // two handled, the third fails
+                                       failed = std::string(listed.NameOf(listed.Files[2]));
+                                       throw std::runtime_error("cannot count");
+                                   }));
+    EXPECT_EQ(count, 3 + 2) << "those handled and the failed one, then the top folder's";
+    EXPECT_EQ(messages.Texts(),
+              QStringList({"Error in getfiles with " + root + "/sub/" + QString::fromStdString(failed)}));
+    ASSERT_EQ(handed.size(), 2u);
+    EXPECT_EQ(handed[1].folder, Raw() + "/") << "the top folder goes on";
+}
+
+// What waits for the hand-over stays small however many files a folder holds.
+TEST_F(FolderFilesWalk, AFolderOfVeryManyFilesIsHandedOverInParts) {
+    Make("sub/s");
+    for (int i = 0; i < 5000; ++i) {
+        const int fd = ::open(QFile::encodeName(root + "/f" + QString::number(i)).constData(),
+                              O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    EXPECT_EQ(TEnumFiles::GetFolderFiles(root, Recorder()), 5001);
+    std::set<std::string> names;
+    size_t parts = 0;
+    for (const Handed& h : handed) {
+        if (h.folder != Raw() + "/")
+            continue;
+        ++parts;
+        EXPECT_LE(h.files.size(), 4096u);
+        names.insert(h.names.begin(), h.names.end());
+    }
+    EXPECT_EQ(parts, 2u);
+    EXPECT_EQ(names.size(), 5000u) << "every file once";
+}
+
+TEST_F(FolderFilesWalk, RunsOnTheWalkThreadInPlaceOfTheFileCallback) {
+    Make("a");
+    Make("s/b");
+    auto seen = std::make_shared<std::atomic<int>>(0);
+    auto finals = std::make_shared<std::atomic<int>>(0);
+    TEnumFiles thread;
+    thread.Directory = root;
+    thread.OnFolderFiles = [seen](const TFolderFiles& listed, size_t& done) {
+        *seen += int(listed.Files.size());
+        done = listed.Files.size();
+    };
+    thread.OnFinal = [finals] {
+        ++*finals;
+    };
+    thread.start();
+    ASSERT_TRUE(walktest::SpinUntil([&] { return thread.isFinished(); }));
+    thread.wait();
+    EXPECT_EQ(*seen, 2);
+    EXPECT_EQ(*finals, 1);
+}
 
 } // namespace

@@ -10,8 +10,10 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using walktest::MessageRecorder;
@@ -303,6 +305,29 @@ TEST_F(CacheFolder, AFileDeletedBehindTheCachesBackTakesItsCountedSizeAlong) {
     EXPECT_EQ(FilesBelow(dir), QStringList({"h/new.jpg_1345.jpg", "h/t3"}));
     EXPECT_EQ(cache->FileCount(), 2);
     EXPECT_EQ(cache->CacheSize(), 350);
+}
+
+// A name the file system holds that is no UTF-8 (written by another system) has no exact text:
+// trimming deletes the file by the name the count found.
+TEST_F(CacheFolder, AFileWhoseNameIsNoUtf8IsDeletedByTrimming) {
+    Put("h/t2", 200, Day(2));
+    const std::string odd = QFile::encodeName(dir).toStdString() + "/h/caf\xe9.jpg";
+    {
+        const int fd = ::open(odd.c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, QByteArray(100, 'o').constData(), 100), 100);
+        ::close(fd);
+    }
+    const struct timespec times[2] = {{Day(1).toSecsSinceEpoch(), 0}, {Day(1).toSecsSinceEpoch(), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, odd.c_str(), times, 0), 0);
+    EnableAndWaitForCount();
+    ASSERT_EQ(cache->CacheSize(), 300);
+    Limit(250);
+    cache->Clear(false);
+    EXPECT_NE(::access(odd.c_str(), F_OK), 0) << "the oldest file is gone";
+    EXPECT_EQ(FilesBelow(dir), QStringList({"h/t2"}));
+    EXPECT_EQ(cache->CacheSize(), 200);
+    EXPECT_EQ(cache->FileCount(), 1);
 }
 
 TEST_F(CacheFolder, AFileRewrittenBehindTheCachesBackTakesItsCountedSizeAlong) {

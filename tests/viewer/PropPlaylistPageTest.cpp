@@ -150,11 +150,9 @@ class DialogDrops : public PlaylistPage, public ::testing::WithParamInterface<Di
 TEST_P(DialogDrops, OnlyLocalAcceptedFilesAsACopy) {
     const DialogDropCase& c = GetParam();
     QDir().mkpath(Pictures() + "/sub");
-    // Drops take only files that exist: the ones the table names are there.
-    for (const char* name : {"a.jpg", "a.JPG", "b.bmp", "notes.txt", "b.png"}) {
-        QFile file(Pictures() + "/" + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
+    // A drop takes only files that are there.
+    for (const char* name : {"a.jpg", "a.JPG", "b.bmp", "notes.txt", "b.png"})
+        testsupport::WriteBytes(Pictures() + "/" + name, "picture");
     Fill({"old"});
     QList<QUrl> urls;
     for (QString url : c.urls)

@@ -55,4 +55,58 @@ const LocaleCase localeCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Locales, RemainingTime, ::testing::ValuesIn(localeCases));
 
+// Clocks the test sets, counting how often the wall clock is asked.
+struct TestClocks {
+    QDateTime wall = QDateTime(QDate(2026, 3, 1), QTime(12, 0, 0));
+    qint64 monotonic = 1000000;
+    int wallReads = 0;
+    TPultClock Clock() {
+        return {[this] {
+                    ++wallReads;
+                    return wall;
+                },
+                [this] {
+                    return monotonic;
+                }};
+    }
+};
+
+TEST(PultCountdown, ReadsTheWallClockOncePerIntervalAndCountsOnTheMonotonicClock) {
+    TestClocks clocks;
+    TPultCountdown countdown(clocks.Clock());
+    const QDateTime step = clocks.wall.addMSecs(-5000);
+    EXPECT_EQ(countdown.RemainingMs(step, 30000), 25000);
+    clocks.monotonic += 1500;
+    EXPECT_EQ(countdown.RemainingMs(step, 30000), 23500);
+    // Setting the system's clock does not jump the countdown.
+    clocks.wall = clocks.wall.addSecs(3600);
+    clocks.monotonic += 500;
+    EXPECT_EQ(countdown.RemainingMs(step, 30000), 23000);
+    EXPECT_EQ(clocks.wallReads, 1) << "a time-zone look-up at every tick";
+    // The interval read at each tick: a changed one counts from the same start.
+    EXPECT_EQ(countdown.RemainingMs(step, 10000), 3000);
+    EXPECT_EQ(countdown.RemainingMs(step, 2000), -5000) << "late";
+
+    // A new step is met on the wall clock once more.
+    const QDateTime next = clocks.wall.addMSecs(-200);
+    EXPECT_EQ(countdown.RemainingMs(next, 30000), 29800);
+    EXPECT_EQ(clocks.wallReads, 2);
+    // So is the same step after Forget.
+    countdown.Forget();
+    clocks.wall = clocks.wall.addMSecs(700);
+    EXPECT_EQ(countdown.RemainingMs(next, 30000), 29100);
+    EXPECT_EQ(clocks.wallReads, 3);
+}
+
+TEST(PultCountdown, TheNextTickComesExactlyWhenTheShownSecondChanges) {
+    const QLocale locale = QLocale::c();
+    for (qint64 remaining = -3100; remaining <= 3100; ++remaining) {
+        const qint64 wait = MsToNextSecond(remaining);
+        ASSERT_GT(wait, 0) << remaining;
+        const QString shown = RemainingTimeText(remaining, locale);
+        EXPECT_EQ(RemainingTimeText(remaining - wait + 1, locale), shown) << remaining << ": too early";
+        EXPECT_NE(RemainingTimeText(remaining - wait, locale), shown) << remaining << ": too late";
+    }
+}
+
 } // namespace

@@ -1,6 +1,9 @@
 #include "TiledPanel.h"
 #include "ViewerFixture.h"
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 
@@ -10,10 +13,12 @@ using viewertest::ViewerProcess;
 using viewertest::WaitFor;
 using viewertest::WritePicture;
 
-// Picture windows restored with one picture each, the panel's pointer put where the test says.
+// Picture windows restored with one picture each; the pointer moved as a user moves it, so the
+// panel learns of it from the program's own enter and leave events. The countdown runs on clocks
+// the test sets.
 class PlayPanel : public ViewerProcess {
 protected:
-    // A window per width, each with a picture that wide, 200 px apart.
+    // A window per width, each with a picture that wide, 400 px apart.
     void StartWindows(const QList<int>& widths, const QByteArray& conf = "") {
         WriteData("conf.ini", "[Basic]\r\nFadeValue=200\r\n" + conf);
         QByteArray ini;
@@ -35,21 +40,66 @@ protected:
             return pointer;
         };
         PultForm->TimeLocale = QLocale::c();
+        PultForm->Countdown = TPultCountdown(TPultClock{[this] { return wall; },
+                                                        [this] {
+                                                            return monotonic;
+                                                        }});
     }
-    // The pointer on the middle of the window's picture.
-    void PointAt(TForm1* w) { pointer = w->mapToGlobal(w->Image1->geometry().center()); }
-    void PointAtPanel() { pointer = PultForm->mapToGlobal(PultForm->rect().center()); }
-    void PointElsewhere() { pointer = QPoint(5000, 5000); }
-    // What the pointer's entering a picture does.
-    void Hover(TForm1* w) {
-        PointAt(w);
-        if (!PultForm->isVisible()) {
-            PultForm->SetSourceForm(w);
-            PultForm->ShowByMode();
+    // The pointer moves as the display reports it: the enter and leave events Qt sends when the
+    // pointer crosses from one widget to another, leaves first, innermost first. (The offscreen
+    // platform hands the pointer to the first window made that holds it, not the one on top.)
+    void MovePointer(QPoint to) {
+        pointer = to;
+        QWidget* top = nullptr;
+        if (PultForm->isVisible() && PultForm->geometry().contains(to))
+            top = PultForm;
+        for (TForm1* w : WindowList)
+            if (!top && w->isVisible() && w->geometry().contains(to))
+                top = w;
+        QWidget* target = top ? top->childAt(top->mapFromGlobal(to)) : nullptr;
+        if (!target)
+            target = top;
+        QList<QWidget*> left, entered;
+        for (QWidget* w = under; w; w = w->isWindow() ? nullptr : w->parentWidget())
+            left << w;
+        for (QWidget* w = target; w; w = w->isWindow() ? nullptr : w->parentWidget())
+            entered.prepend(w);
+        while (!left.isEmpty() && !entered.isEmpty() && left.last() == entered.first()) {
+            left.removeLast();
+            entered.removeFirst();
         }
+        under = target;
+        for (QWidget* w : left) {
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(w, &leave);
+        }
+        for (QWidget* w : entered) {
+            QEnterEvent enter(w->mapFromGlobal(QPointF(to)), w->window()->mapFromGlobal(QPointF(to)),
+                              QPointF(to));
+            QApplication::sendEvent(w, &enter);
+        }
+        if (target) {
+            QMouseEvent move(QEvent::MouseMove, target->mapFromGlobal(QPointF(to)), QPointF(to), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &move);
+        }
+        QCoreApplication::processEvents();
     }
+    QPoint PictureCentre(TForm1* w) const { return w->mapToGlobal(w->Image1->geometry().center()); }
+    void PointAtPanel() { MovePointer(PultForm->mapToGlobal(PultForm->rect().center())); }
+    void PointElsewhere() { MovePointer(QPoint(5000, 5000)); }
+    // The pointer comes to rest on the middle of the window's picture.
+    void Hover(TForm1* w) {
+        MovePointer(PictureCentre(w) + QPoint(0, 1));
+        MovePointer(PictureCentre(w));
+    }
+    // The source's interval began this long ago by the wall clock.
+    void SinceStep(TForm1* w, qint64 ms) { wall = w->LastImageTime.addMSecs(ms); }
 
-    QPoint pointer;
+    QPoint pointer{5000, 5000};
+    QPointer<QWidget> under;
+    QDateTime wall = QDateTime::currentDateTime();
+    qint64 monotonic = 5000000;
 };
 
 TEST_F(PlayPanel, SizeAllowsShowsItOnlyOverAPictureMoreThan30PixelsWiderThanItsShape) {
@@ -84,7 +134,9 @@ TEST_F(PlayPanel, HideModeAndAStoredModeOutsideTheEnumerationNeverShowIt) {
 
 TEST_F(PlayPanel, NoPanelWhileThePointerIsElsewhere) {
     StartWindows({400});
+    Hover(WindowList.first());
     PointElsewhere();
+    ASSERT_FALSE(PultForm->isVisible());
     PultForm->SetSourceForm(WindowList.first());
     PultForm->ShowByMode();
     EXPECT_FALSE(PultForm->isVisible());
@@ -98,22 +150,23 @@ TEST_F(PlayPanel, APausedWindowStartsPlayingFromTheButtonAndCountsDownTheFullInt
     ASSERT_TRUE(PultForm->isVisible());
     EXPECT_EQ(PultForm->lStatus->text(), "Paused");
     EXPECT_EQ(PultForm->PlayTag, 1);
-    PultForm->Shape1MouseEnter();
+    PointAtPanel();
     EXPECT_TRUE(PultForm->sbPlay->isVisible());
+    EXPECT_FALSE(PultForm->lStatus->isVisible());
     PultForm->sbPlay->click();
     EXPECT_TRUE(w->WebTimer->Enabled());
     EXPECT_EQ(PultForm->PlayTag, 0);
-    PultForm->Shape1MouseLeave();
+    // The click's tick follows at once, with no time gone.
+    SinceStep(w, 0);
+    ASSERT_TRUE(WaitFor([] { return PultForm->lStatus->text() != "Paused"; }));
+    EXPECT_EQ(PultForm->lStatus->text(), "1 items / 00:00:30");
+    monotonic += 5000;
     PultForm->Timer1Timer();
-    // The full interval; a slow run (sanitizers) may already be into its first second.
-    const QString counting = PultForm->lStatus->text();
-    EXPECT_TRUE(counting == "1 items / 00:00:30" || counting == "1 items / 00:00:29")
-        << counting.toStdString();
+    EXPECT_EQ(PultForm->lStatus->text(), "1 items / 00:00:25");
     // And back to paused.
     PultForm->sbPlay->click();
     EXPECT_FALSE(w->WebTimer->Enabled());
-    PultForm->Timer1Timer();
-    EXPECT_EQ(PultForm->lStatus->text(), "Paused");
+    ASSERT_TRUE(WaitFor([] { return PultForm->lStatus->text() == "Paused"; }));
 }
 
 struct CountdownCase {
@@ -121,6 +174,7 @@ struct CountdownCase {
     QLocale locale;
     qint64 sinceStepMs;
     const char* text;
+    int nextTickMs;
 };
 void PrintTo(const CountdownCase& c, std::ostream* os) {
     *os << c.label;
@@ -137,18 +191,20 @@ TEST_P(Countdown, ShowsTheItemCountAndTheTimeLeftOfTheInterval) {
     ASSERT_TRUE(PultForm->isVisible());
     EXPECT_EQ(PultForm->lStatus->text(), "Playing 3 items");
     PultForm->TimeLocale = c.locale;
-    // Half a second of slack: the text drops fractions.
-    w->LastImageTime = QDateTime::currentDateTime().addMSecs(-c.sinceStepMs + 500);
+    SinceStep(w, c.sinceStepMs);
     PultForm->Timer1Timer();
     EXPECT_EQ(PultForm->lStatus->text(), QString::fromUtf8(c.text));
     EXPECT_TRUE(PultForm->Timer1->isActive());
+    // Nothing more to show until the second changes.
+    EXPECT_EQ(PultForm->Timer1->interval(), c.nextTickMs);
 }
 
 const CountdownCase countdownCases[] = {
-    {"24-hour", QLocale("de_DE"), 5000, "3 items / 00:00:25"},
-    {"12-hour", QLocale("en_US"), 5000, "3 items / 12:00:25 AM"},
-    {"C", QLocale::c(), 5000, "3 items / 00:00:25"},
-    {"late: by its magnitude", QLocale("hu_HU"), 36000, "3 items / 0:00:05"},
+    {"24-hour", QLocale("de_DE"), 5000, "3 items / 00:00:25", 1},
+    {"12-hour", QLocale("en_US"), 5000, "3 items / 12:00:25 AM", 1},
+    {"C, within a second", QLocale::c(), 5300, "3 items / 00:00:24", 701},
+    {"late: by its magnitude", QLocale("hu_HU"), 35000, "3 items / 0:00:05", 1000},
+    {"late, within a second", QLocale("hu_HU"), 36400, "3 items / 0:00:06", 600},
 };
 INSTANTIATE_TEST_SUITE_P(Locales, Countdown, ::testing::ValuesIn(countdownCases));
 
@@ -223,7 +279,7 @@ TEST_F(PlayPanel, ATickWithThePointerElsewhereHidesItAndRestoresTheRestingOpacit
         EXPECT_EQ(w->AlphaBlendValue(), 255) << "opaque while the pointer is on it";
         w->Fading = fading;
         PointElsewhere();
-        PultForm->Timer1Timer();
+        ASSERT_TRUE(WaitFor([] { return !PultForm->Timer1->isActive(); }));
         EXPECT_FALSE(PultForm->isVisible());
         EXPECT_FALSE(PultForm->Timer1->isActive());
         EXPECT_EQ(w->AlphaBlendValue(), 150);
@@ -235,25 +291,90 @@ TEST_F(PlayPanel, AFrameEdgeOrAnotherWindowOverItsPlaceCountsAsElsewhere) {
     StartWindows({400});
     TForm1* w = WindowList.first();
     Hover(w);
-    ASSERT_TRUE(PultForm->IsMouseOverPanel());
+    ASSERT_TRUE(PultForm->isVisible());
+    EXPECT_TRUE(PultForm->IsMouseOverPanel());
     PointAtPanel();
     EXPECT_TRUE(PultForm->IsMouseOverPanel());
+    EXPECT_TRUE(PultForm->isVisible());
 
+    // A frame edge is a window of its own.
     auto* edge = new TTiledPanel(w, "Edge");
     edge->setGeometry(0, 0, 8, w->height());
     edge->show();
-    pointer = w->mapToGlobal(QPoint(3, w->height() / 2));
+    MovePointer(w->mapToGlobal(QPoint(3, w->height() / 2)));
     EXPECT_FALSE(PultForm->IsMouseOverPanel());
+    ASSERT_TRUE(WaitFor([] { return !PultForm->isVisible(); }));
+    EXPECT_FALSE(PultForm->Timer1->isActive());
+    EXPECT_EQ(w->AlphaBlendValue(), 150);
     delete edge;
 
-    PointAt(w);
-    QWidget cover(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    // Another window over the panel's place, the pointer resting on the source: hidden within
+    // the second that the panel next looks.
+    Hover(w);
+    ASSERT_TRUE(PultForm->isVisible());
+    QWidget cover(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     cover.setGeometry(PultForm->geometry().adjusted(-10, -10, 10, 10));
     cover.show();
     cover.raise();
-    PultForm->hide();
-    PultForm->Timer1Timer();
     EXPECT_FALSE(PultForm->IsMouseOverPanel());
+    EXPECT_TRUE(WaitFor([] { return !PultForm->isVisible(); }, 3000));
+    EXPECT_EQ(w->AlphaBlendValue(), 150);
+}
+
+TEST_F(PlayPanel, AStepOfTheSourceRestartsTheCountdownAtOnce) {
+    StartWindows({400});
+    TForm1* w = WindowList.first();
+    Hover(w);
+    SinceStep(w, 12400);
+    PultForm->Timer1Timer();
+    ASSERT_EQ(PultForm->lStatus->text(), "1 items / 00:00:17");
+    for (QAction* step : {w->aNext, w->aPrevious}) {
+        SCOPED_TRACE(step->objectName().toStdString());
+        PultForm->lStatus->setText("old");
+        step->trigger();
+        SinceStep(w, 0);
+        ASSERT_TRUE(WaitFor([] { return PultForm->lStatus->text() != "old"; }));
+        EXPECT_EQ(PultForm->lStatus->text(), "1 items / 00:00:30");
+        monotonic += 2000;
+    }
+    // The slideshow's own tick, also one that finds a load still running.
+    PultForm->lStatus->setText("old");
+    emit w->WebTimer->Timer();
+    SinceStep(w, 0);
+    ASSERT_TRUE(WaitFor([] { return PultForm->lStatus->text() != "old"; }));
+    EXPECT_EQ(PultForm->lStatus->text(), "1 items / 00:00:30");
+}
+
+TEST_F(PlayPanel, AHoveredSourceTurnsOpaqueAgainWhenAFadeEnds) {
+    StartWindows({400, 400});
+    TForm1* hovered = WindowList.at(0);
+    TForm1* other = WindowList.at(1);
+    Hover(hovered);
+    ASSERT_TRUE(PultForm->isVisible());
+    ASSERT_EQ(hovered->AlphaBlendValue(), 255);
+    // The first half of a picture change ends at 0 with no fade running: the old picture must not
+    // flash up before the new one comes, neither at once nor at the panel's next tick.
+    hovered->Fading = true;
+    hovered->SetAlphaBlendValue(0);
+    hovered->Fading = false;
+    QCoreApplication::processEvents();
+    PultForm->Timer1Timer();
+    EXPECT_EQ(hovered->AlphaBlendValue(), 0);
+    // As a fade ends: its last step sets the resting opacity, then the flag goes.
+    for (TForm1* w : {hovered, other}) {
+        w->Fading = true;
+        w->SetAlphaBlendValue(150);
+        w->Fading = false;
+    }
+    EXPECT_TRUE(WaitFor([hovered] { return hovered->AlphaBlendValue() == 255; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(other->AlphaBlendValue(), 150);
+    // While the fade runs it keeps its own opacity.
+    hovered->Fading = true;
+    hovered->SetAlphaBlendValue(90);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hovered->AlphaBlendValue(), 90);
+    hovered->Fading = false;
 }
 
 TEST_F(PlayPanel, ALeaveOfThePictureOntoThePanelKeepsIt) {
