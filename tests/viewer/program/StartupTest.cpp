@@ -1,4 +1,4 @@
-#include "../platform/ChildProcess.h"
+#include "../../platform/ChildProcess.h"
 #include "DosDateTime.h"
 #include "Exceptions.h"
 #include "Fitting.h"
