@@ -6,7 +6,7 @@
 //       "off" puts it beside every window
 //   bench_slideshow peer SECONDS COMMAND...
 //       runs COMMAND for SECONDS and prints the CPU seconds it used, "cpu S"
-#include "Forms.h"
+#include "GlimmoraProgram.h"
 #include "LoaderOwner.h"
 #include "MainForm.h"
 #include "ProcessValues.h"
@@ -74,11 +74,11 @@ int Ours(int argc, char** argv) {
     WriteFile(data + "list.ini", ini);
     WriteFile(data + "conf.ini", "[Basic]\r\nFadeValue=100\r\n");
 
-    TMainForm mainForm;
-    MainForm = &mainForm;
-    TPultForm pultForm;
-    PultForm = &pultForm;
-    Form1 = StartPictureWindows();
+    TGlimmoraProgram program;
+    program.MainForm = std::make_unique<TMainForm>();
+    program.PultForm = std::make_unique<TPultForm>();
+    const TPultForm& pultForm = *program.PultForm;
+    program.Form1 = StartPictureWindows();
     if (WindowList.size() != windows) {
         std::fprintf(stderr, "%lld windows came up, not %d\n", qlonglong(WindowList.size()), windows);
         return 1;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FileDialogSeam.h"
-#include "Forms.h"
+#include "GlimmoraProgram.h"
 #include "IniFile.h"
 #include "LoaderOwner.h"
 #include "MainForm.h"
@@ -47,9 +47,10 @@ template <typename Condition> bool WaitFor(Condition condition, int milliseconds
     return true;
 }
 
-// The picture program's start-up inside the test process: stored files are written first, then the
-// first window is created, which sets the process up and restores its windows. Message boxes and
-// file dialogs are answered by the test.
+// The picture program's start-up inside the test process: each test is a run of its own, with a
+// program context made before and destroyed after it. Stored files are written first, then the first
+// window is created, which sets the program up and restores its windows. Message boxes and file
+// dialogs are answered by the test.
 class ViewerProcess : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -68,13 +69,24 @@ protected:
                 return chosenFolder.isEmpty() ? QStringList() : QStringList{chosenFolder};
             return chosenFiles;
         });
-        mainForm = std::make_unique<TMainForm>();
-        MainForm = mainForm.get();
-        pultForm = std::make_unique<TPultForm>();
-        PultForm = pultForm.get();
+        MakeProgram();
     }
 
     void TearDown() override {
+        EndProgram();
+        SetMessageBoxHandler(previousBoxes);
+        SetFileDialogHandler(previousFiles);
+    }
+
+    // The program's context with the forms the entry makes before the windows.
+    void MakeProgram() {
+        program = std::make_unique<TGlimmoraProgram>();
+        program->MainForm = std::make_unique<TMainForm>();
+        program->PultForm = std::make_unique<TPultForm>();
+    }
+    void EndProgram() {
+        if (!program)
+            return;
         // Loads end before their windows and the cache go.
         EXPECT_TRUE(WaitFor([] {
             for (TForm1* window : WindowList)
@@ -87,16 +99,14 @@ protected:
             windows << Form1;
         for (TForm1* window : windows)
             delete window;
-        Form1 = nullptr;
         // Loads a newer one replaced may still run; they end before the cache they use goes.
         EXPECT_TRUE(!Loaders || Loaders->WaitAll());
-        ProcessTearDown();
-        PultForm = nullptr;
-        pultForm.reset();
-        MainForm = nullptr;
-        mainForm.reset();
-        SetMessageBoxHandler(previousBoxes);
-        SetFileDialogHandler(previousFiles);
+        program.reset();
+    }
+    // The program ends and a new run begins, with the files the last one left.
+    void Restart() {
+        EndProgram();
+        MakeProgram();
     }
 
     void WriteData(const QString& name, const QByteArray& bytes) {
@@ -127,12 +137,11 @@ protected:
     QStringList chosenFiles;
     QString chosenFolder;
     QTemporaryDir pictures;
+    std::unique_ptr<TGlimmoraProgram> program;
 
 private:
     TMessageBoxHandler previousBoxes;
     TFileDialogHandler previousFiles;
-    std::unique_ptr<TMainForm> mainForm;
-    std::unique_ptr<TPultForm> pultForm;
 };
 
 } // namespace viewertest

@@ -3,6 +3,7 @@
 #include "EditorLaunch.h"
 #include "FileDialogSeam.h"
 #include "FrameList.h"
+#include "GlimmoraProgram.h"
 #include "IniFile.h"
 #include "MessageSeam.h"
 #include "PickerSeams.h"
@@ -216,7 +217,7 @@ void TPropForm::ToolButton4Click() {
 void TPropForm::Editscript1Click() {
     for (int i = 0; i < lbPlaylist->count(); ++i)
         if (lbPlaylist->item(i)->isSelected()) {
-            OpenScriptEditor(lbPlaylist->item(i)->text());
+            OpenScriptEditor(lbPlaylist->item(i)->text(), Program().ScriptEditorFolder);
             return;
         }
 }

@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "FileBytes.h"
+#include "GlimmoraProgram.h"
 #include "ImageCache.h"
 #include "ImageLoader.h"
 #include "IniFile.h"
@@ -19,28 +20,7 @@
 #include <QRegularExpression>
 #include <functional>
 
-QList<TForm1*> WindowList;
-std::unique_ptr<TIniFile> ConfIni;
-std::unique_ptr<TIniFile> ListIni;
-std::unique_ptr<TIniFile> CommonIni;
-QString UserDataDir;
-QString CommonDataDir;
-QString ListsDir;
-QString CacheDir;
-int FadeValue = 100;
-std::unique_ptr<TLoaderOwner> Loaders;
-
 namespace {
-
-std::unique_ptr<TNamedMutex> GlimmoraMutex;
-std::unique_ptr<TImageCache> ImageCache;
-bool ListIniFailureShown = false;
-
-void MakeFolder(const QString& path) {
-    // A folder that cannot be made is not reported here: the writes that need it fail later.
-    if (!QFileInfo(path).isDir())
-        QDir().mkpath(path);
-}
 
 bool IdInUse(const QString& id) {
     for (const TForm1* window : WindowList)
@@ -54,10 +34,10 @@ bool IdInUse(const QString& id) {
 void WriteListIni(const std::function<void()>& write) {
     try {
         write();
-        ListIniFailureShown = false;
+        Program().ListIniFailureShown = false;
     } catch (const EIniFileException& error) {
-        if (!ListIniFailureShown) {
-            ListIniFailureShown = true;
+        if (!Program().ListIniFailureShown) {
+            Program().ListIniFailureShown = true;
             ShowException(error);
         }
     }
@@ -76,39 +56,13 @@ QString UserDataFolderFor(const QString& exePath) {
            DataFolderSuffix(exePath);
 }
 
-namespace {
-
 QString CommonDataFolderFor(const QString& exePath) {
     return pathparts::WithoutTrailingSlash(GetCommonDataFolder()) + QLatin1Char('/') +
            DataFolderSuffix(exePath);
 }
 
-} // namespace
-
 QString InstanceLockFile(const QString& exePath) {
     return UserDataFolderFor(exePath) + QStringLiteral("GlimmoraMutex");
-}
-
-TInstanceLock TakeInstanceLock(const QString& exePath) {
-    const QString file = InstanceLockFile(exePath);
-    if (GlimmoraMutex && GlimmoraMutex->Path() != file)
-        GlimmoraMutex.reset();
-    if (!GlimmoraMutex) {
-        MakeFolder(UserDataFolderFor(exePath));
-        GlimmoraMutex = std::make_unique<TNamedMutex>(TNamedMutex::AtPath{file});
-    }
-    switch (GlimmoraMutex->TryAcquire()) {
-    case TNamedMutex::TResult::Taken:
-        return {TInstanceLock::Taken, {}};
-    case TNamedMutex::TResult::HeldByOther:
-        return {TInstanceLock::HeldByOther, {}};
-    case TNamedMutex::TResult::Failed:
-        break;
-    }
-    return {TInstanceLock::Failed,
-            QStringLiteral("Cannot lock \"%1\": %2.\nGlimmora does not start, so that no other instance "
-                           "writes the same settings at the same time.")
-                .arg(file, GlimmoraMutex->FailureReason())};
 }
 
 void RemoveStaleWrites(const QString& exePath) {
@@ -119,46 +73,6 @@ void RemoveStaleWrites(const QString& exePath) {
     RemoveStaleTemporaryFiles(user + QStringLiteral("Lists"), IsPlayListFileName);
     RemoveStaleTemporaryFiles(CommonDataFolderFor(exePath),
                               [](const QString& name) { return name == QLatin1String("common.ini"); });
-}
-
-void ProcessSetUp(const QString& exePath) {
-    TakeInstanceLock(exePath); // the entry has taken it already; tests set up without the entry
-    shell::SetIdlePriority();
-
-    UserDataDir = UserDataFolderFor(exePath);
-    CommonDataDir = CommonDataFolderFor(exePath);
-    ListsDir = UserDataDir + QStringLiteral("Lists");
-    MakeFolder(ListsDir);
-    CacheDir = CommonDataDir + QStringLiteral("Cache");
-    MakeFolder(CacheDir);
-
-    ConfIni = std::make_unique<TIniFile>(UserDataDir + QStringLiteral("conf.ini"));
-    ListIni = std::make_unique<TIniFile>(UserDataDir + QStringLiteral("list.ini"));
-    CommonIni = std::make_unique<TIniFile>(CommonDataDir + QStringLiteral("common.ini"));
-
-    ImageCache = std::make_unique<TImageCache>(CacheDir);
-    ImageCache->LoadFromIni(*CommonIni, QStringLiteral("Cache"));
-    Loaders = std::make_unique<TLoaderOwner>(ImageCache.get());
-
-    FadeValue = ConfIni->ReadInteger(QStringLiteral("Basic"), QStringLiteral("FadeValue"), 100);
-    WindowList.clear();
-}
-
-void ProcessTearDown() {
-    WindowList.clear();
-    // The loaders end before the cache they use goes.
-    Loaders.reset();
-    ImageCache.reset();
-    ConfIni.reset();
-    ListIni.reset();
-    CommonIni.reset();
-    UserDataDir.clear();
-    CommonDataDir.clear();
-    ListsDir.clear();
-    CacheDir.clear();
-    FadeValue = 100;
-    ListIniFailureShown = false;
-    GlimmoraMutex.reset();
 }
 
 void WriteWindowSetting(const QString& id, const QString& key, int value) {

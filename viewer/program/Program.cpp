@@ -2,7 +2,7 @@
 
 #include "AboutForm.h"
 #include "DosDateTime.h"
-#include "Forms.h"
+#include "GlimmoraProgram.h"
 #include "IniFile.h"
 #include "MainForm.h"
 #include "MessageSeam.h"
@@ -20,11 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-
-TMainForm* MainForm = nullptr;
-TPultForm* PultForm = nullptr;
-QPointer<TForm1> Form1;
-TPropForm* PropForm = nullptr;
 
 namespace {
 
@@ -95,7 +90,7 @@ TForm1* StartPictureWindows() {
     // The restore lets events run, so "Remove" may take the first window away before it ends.
     QPointer<TForm1> first;
     try {
-        ProcessSetUp(QCoreApplication::applicationFilePath());
+        Program().SetUp(QCoreApplication::applicationFilePath());
         first = new TForm1(ListsDir);
         const int showMode =
             ConfIni->ReadInteger(QStringLiteral("PlayControl"), QStringLiteral("ShowMode"), 2);
@@ -118,8 +113,10 @@ int RunGlimmora(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Glimmora"));
     if (CanShowBoxes())
         InstallRealDialogs();
+    // Made before the first window; the process ends without destroying it (see the end).
+    auto program = std::make_unique<TGlimmoraProgram>();
     const QString exePath = QCoreApplication::applicationFilePath();
-    const TInstanceLock lock = TakeInstanceLock(exePath);
+    const TInstanceLock lock = program->TakeInstanceLock(exePath);
     if (lock.State == TInstanceLock::HeldByOther) {
         ShowMessageBox(QStringLiteral("Glimmora already launched"), QString(), mtInformation, mbOK);
         return 0;
@@ -134,23 +131,18 @@ int RunGlimmora(int argc, char** argv) {
     // Only "Close all" ends the program; windows come and go without ending it.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    auto mainForm = std::make_unique<TMainForm>();
-    MainForm = mainForm.get();
-    auto pultForm = std::make_unique<TPultForm>();
-    PultForm = pultForm.get();
-    auto propForm = std::make_unique<TPropForm>();
-    PropForm = propForm.get();
-    Form1 = StartPictureWindows();
+    program->MainForm = std::make_unique<TMainForm>();
+    program->PultForm = std::make_unique<TPultForm>();
+    program->PropForm = std::make_unique<TPropForm>();
+    program->Form1 = StartPictureWindows();
     // The shared dialogs come after the windows, as the forms are created; until then the windows'
     // dialog commands stay off, since the restore runs events a right click could reach them by.
-    auto optionsForm = std::make_unique<TOptionsForm>();
-    OptionsForm = optionsForm.get();
-    auto aboutForm = std::make_unique<TAboutForm>();
-    AboutForm = aboutForm.get();
-    for (TForm1* window : WindowList)
+    program->OptionsForm = std::make_unique<TOptionsForm>();
+    program->AboutForm = std::make_unique<TAboutForm>();
+    for (TForm1* window : program->WindowList)
         window->EnableDialogCommands();
 
-    const int rc = MainForm->Closed() ? 0 : QApplication::exec();
+    const int rc = program->MainForm->Closed() ? 0 : QApplication::exec();
     // Nothing is written at the end: the windows, and loaders still running, end with the process
     // rather than being taken down one by one under a running download or fade.
     std::fflush(nullptr);

@@ -4,7 +4,7 @@
 #include "DefaultPicture.h"
 #include "DosDateTime.h"
 #include "Exceptions.h"
-#include "Forms.h"
+#include "GlimmoraProgram.h"
 #include "ImageLoader.h"
 #include "IniFile.h"
 #include "MainForm.h"
@@ -21,6 +21,7 @@
 TForm1::TForm1(const QString& listsFolder, QWidget* owner)
     : TColorKeyForm(owner, Qt::FramelessWindowHint | Qt::Tool | Qt::NoDropShadowWindowHint, clMaroon),
       TPictureWindowState(listsFolder) {
+    Program(); // a window belongs to a run of the program: refused outside one
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Glimmora"));
     QFont font(QStringLiteral("Tahoma"));
@@ -41,7 +42,8 @@ TForm1::~TForm1() {
     // A running loader must not hand its picture to a window that is gone.
     if (FCurLoader)
         FCurLoader->DontUpdate = true;
-    WindowList.removeAll(this);
+    if (TGlimmoraProgram* program = TGlimmoraProgram::Current())
+        program->WindowList.removeAll(this);
 }
 
 void TForm1::CreateComponents() {
@@ -82,7 +84,7 @@ void TForm1::CreateComponents() {
 
     WebTimer = new TTimer(this, QStringLiteral("WebTimer"), 30000, true);
     connect(WebTimer, &TTimer::Timer, this, [this] { Guarded([this] { WebTimerTimer(); }); });
-    EnumTimer = ShowOneTimer(); // one for the process, as Form1 may be removed
+    EnumTimer = ShowOneTimer(); // the program's, as Form1 may be removed
 
     OpenDialog = new TOpenDialog(this, QStringLiteral("OpenDialog"));
     OpenDialog->Filter = QStringLiteral("Supported images|*.jpg;*.bmp|Ondrila scipt|*.script");

@@ -29,7 +29,8 @@ class TImageLoader;
 class TForm1 : public TColorKeyForm, public TPictureWindowState, public TPictureWindow {
     Q_OBJECT
 public:
-    // A window whose playlist file lies in listsFolder; the process is set up before.
+    // A window whose playlist file lies in listsFolder; the program is set up before. Raises
+    // ENoProgram outside a run of the program.
     explicit TForm1(const QString& listsFolder, QWidget* owner = nullptr);
     // FormDestroy: writes nothing; the window leaves WindowList.
     ~TForm1() override;
@@ -222,7 +223,7 @@ public:
     void aCopyImageExecute();
     void aCopyImageWithFrameExecute();
     void aShowOneExecute();
-    // One tick of show-one mode over WindowList; its timer is the process's, not a window's.
+    // One tick of show-one mode over WindowList; its timer is the program's, not a window's.
     static void EnumTimerTimer();
     static TTimer* ShowOneTimer();
     void aEditLabelExecute();

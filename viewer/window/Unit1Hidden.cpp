@@ -1,3 +1,4 @@
+#include "GlimmoraProgram.h"
 #include "IniFile.h"
 #include "ProcessValues.h"
 #include "Unit1.h"
@@ -8,11 +9,11 @@
 // ---- show-one mode ----
 
 TTimer* TForm1::ShowOneTimer() {
-    // The process's, not the first window's: that window may be removed while the mode is on.
-    static QPointer<TTimer> timer;
+    // The program's, not the first window's: that window may be removed while the mode is on.
+    std::unique_ptr<TTimer>& timer = Program().ShowOneTimer;
     if (!timer) {
-        timer = new TTimer(QCoreApplication::instance(), QStringLiteral("EnumTimer"), 5000, false);
-        QObject::connect(timer, &TTimer::Timer, QCoreApplication::instance(), [] {
+        timer = std::make_unique<TTimer>(nullptr, QStringLiteral("EnumTimer"), 5000, false);
+        QObject::connect(timer.get(), &TTimer::Timer, timer.get(), [] {
             try {
                 EnumTimerTimer();
             } catch (const std::exception& error) {
@@ -20,7 +21,7 @@ TTimer* TForm1::ShowOneTimer() {
             }
         });
     }
-    return timer;
+    return timer.get();
 }
 
 void TForm1::aShowOneExecute() {

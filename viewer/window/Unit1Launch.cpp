@@ -1,6 +1,6 @@
 #include "AboutForm.h"
 #include "EditorLaunch.h"
-#include "Forms.h"
+#include "GlimmoraProgram.h"
 #include "IniFile.h"
 #include "ModalFormSeam.h"
 #include "OptionsForm.h"
@@ -11,7 +11,7 @@
 // failure: a program that does not start just does not appear.
 
 void TForm1::aEditScriptExecute() {
-    OpenScriptEditor(GetCurPlayItem());
+    OpenScriptEditor(GetCurPlayItem(), Program().ScriptEditorFolder);
 }
 
 void TForm1::aOpenLstExecute() {

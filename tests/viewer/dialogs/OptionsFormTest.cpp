@@ -31,8 +31,6 @@ protected:
         cacheDir = qEnvironmentVariable("XDG_CACHE_HOME") + "/Korvest/Glimmora/";
     }
     void TearDown() override {
-        OptionsForm = nullptr;
-        form.reset();
         shell::RemoveAutostartEntry();
         ViewerProcess::TearDown();
     }
@@ -40,8 +38,8 @@ protected:
     void StartWith(const QByteArray& commonIni) {
         testsupport::WriteBytes(cacheDir + "common.ini", commonIni);
         Start();
-        form = std::make_unique<TOptionsForm>();
-        OptionsForm = form.get();
+        OptionsForm = std::make_unique<TOptionsForm>();
+        form = OptionsForm.get();
         for (TForm1* window : WindowList)
             window->EnableDialogCommands();
     }
@@ -63,7 +61,7 @@ protected:
         ModalFormAnswer answer([&](QDialog& dialog) { act(static_cast<TOptionsForm&>(dialog)); });
         Form1->aOptions->trigger();
         ASSERT_EQ(answer.shown.size(), 1) << "the options dialog was not shown";
-        EXPECT_EQ(answer.shown.front(), OptionsForm);
+        EXPECT_EQ(answer.shown.front(), OptionsForm.get());
         EXPECT_EQ(answer.parents.front(), nullptr) << "no picture window owns the shared dialog";
         EXPECT_TRUE(answer.modal.front());
     }
@@ -73,7 +71,7 @@ protected:
     }
 
     QString cacheDir;
-    std::unique_ptr<TOptionsForm> form;
+    TOptionsForm* form = nullptr; // the program's
 };
 
 TEST_F(OptionsDialog, AnUncountedCacheShowsCountingAndNoClearLink) {
@@ -327,8 +325,7 @@ TEST_F(OptionsDialog, CommandsWaitForTheirDialogs) {
     ModalFormAnswer answer([](QDialog&) {});
     Form1->aOptions->trigger();
     EXPECT_TRUE(answer.shown.isEmpty());
-    form = std::make_unique<TOptionsForm>();
-    OptionsForm = form.get();
+    OptionsForm = std::make_unique<TOptionsForm>();
     Form1->EnableDialogCommands();
     EXPECT_TRUE(Form1->aOptions->isEnabled());
     EXPECT_FALSE(Form1->aAbout->isEnabled());
@@ -343,11 +340,11 @@ TEST_F(OptionsDialog, ClosingTheDialogLeavesTheProgramRunning) {
     for (TForm1* window : WindowList)
         window->hide();
     bool lastClosed = false;
-    QObject::connect(qApp, &QGuiApplication::lastWindowClosed, form.get(), [&] { lastClosed = true; });
+    QObject::connect(qApp, &QGuiApplication::lastWindowClosed, form, [&] { lastClosed = true; });
     const bool quitOnLast = QGuiApplication::quitOnLastWindowClosed();
     QGuiApplication::setQuitOnLastWindowClosed(true);
-    QTimer::singleShot(0, form.get(), [this] { form->close(); });
-    EXPECT_EQ(ShowRealModalForm({form.get()}), QDialog::Rejected);
+    QTimer::singleShot(0, form, [this] { form->close(); });
+    EXPECT_EQ(ShowRealModalForm({form}), QDialog::Rejected);
     QCoreApplication::processEvents();
     QGuiApplication::setQuitOnLastWindowClosed(quitOnLast);
     EXPECT_FALSE(lastClosed);

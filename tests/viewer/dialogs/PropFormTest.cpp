@@ -31,8 +31,7 @@ protected:
         for (const char* corner : {"TopLeft", "TopRight", "BotLeft", "BotRight"})
             WritePicture(frames + "/Gold/" + corner + ".jpg", 30, 30, Qt::yellow);
         QDir().mkpath(frames + "/Wood");
-        propForm = std::make_unique<TPropForm>();
-        PropForm = propForm.get();
+        PropForm = std::make_unique<TPropForm>();
         PropForm->FramesFolder = frames;
         PropForm->LoadFrameList();
         previousForm = SetModalFormHandler([this](const TModalFormRequest& request) {
@@ -59,8 +58,6 @@ protected:
         SetModalFormHandler(previousForm);
         SetFontDialogHandler(previousFont);
         SetColorDialogHandler(previousColor);
-        PropForm = nullptr;
-        propForm.reset();
         ViewerProcess::TearDown();
     }
     // One window "7" with a picture, its section holding keys as well.
@@ -95,7 +92,6 @@ protected:
     std::function<void(TPropForm&)> opened;
 
 private:
-    std::unique_ptr<TPropForm> propForm;
     TModalFormHandler previousForm;
     TFontDialogHandler previousFont;
     TColorDialogHandler previousColor;

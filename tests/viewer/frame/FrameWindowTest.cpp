@@ -176,8 +176,7 @@ TEST_F(FrameWindow, ABrokenCornerRaisesToTheCallerAndTheOldFrameStays) {
 
 TEST_F(FrameWindow, AStoredFrameWithABrokenCornerIsReportedAndTheWindowStillComesUp) {
     WriteFrame(Folder("Broken"), {.Broken = TopRight});
-    delete w;
-    ProcessTearDown();
+    Restart();
     messages.clear();
     WriteListIni(("[1]\r\nImageFrame=" + Folder("Broken") + "\r\n").toUtf8());
     Start();
@@ -193,8 +192,7 @@ TEST_F(FrameWindow, AStoredFrameWithABrokenCornerIsReportedAndTheWindowStillCome
 TEST_F(FrameWindow, AStoredFrameThatCannotBeReadGivesThePlainFrameAndTheSlideshowRuns) {
     WriteFrame(Folder("NoCorner"), {.Missing = {BotRight}});
     WriteFrame(Folder("Broken"), {.Broken = TopRight});
-    delete w;
-    ProcessTearDown();
+    Restart();
     messages.clear();
     QByteArray ini;
     const QStringList folders{Folder("NoCorner"), Folder("Broken")};
@@ -255,8 +253,7 @@ TEST_F(FrameWindow, CornersPastTheScreensBoundAreABrokenFrameNotAHugeWindow) {
     EXPECT_EQ(Control("imTopLeft"), nullptr);
 
     // Stored in list.ini it is reported at every start, and the window comes up at its own size.
-    delete w;
-    ProcessTearDown();
+    Restart();
     messages.clear();
     WriteListIni(
         ("[1]\r\nImageWidth=200\r\nImageHeight=150\r\nFrameWidth=8\r\nImageFrame=" + Folder("Huge") + "\r\n")

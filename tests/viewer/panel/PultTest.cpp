@@ -52,7 +52,7 @@ protected:
         pointer = to;
         QWidget* top = nullptr;
         if (PultForm->isVisible() && PultForm->geometry().contains(to))
-            top = PultForm;
+            top = PultForm.get();
         for (TForm1* w : WindowList)
             if (!top && w->isVisible() && w->geometry().contains(to))
                 top = w;

@@ -1,5 +1,6 @@
 #include "ProcessValues.h"
 
+#include "GlimmoraProgram.h"
 #include "ImageCache.h"
 #include "ImageLoader.h"
 #include "IniFile.h"
@@ -47,7 +48,7 @@ protected:
         for (const char* var : {"XDG_DATA_HOME", "XDG_CACHE_HOME"})
             QDir(qEnvironmentVariable(var) + "/Korvest").removeRecursively();
     }
-    void TearDown() override { ProcessTearDown(); }
+    TGlimmoraProgram program;
 };
 
 TEST_F(ProcessSetUpTest, FoldersFilesAndSettingsOfTheProcess) {
@@ -57,7 +58,7 @@ TEST_F(ProcessSetUpTest, FoldersFilesAndSettingsOfTheProcess) {
     testsupport::WriteBytes(cache + "/Korvest/GlimmoraDev/common.ini",
                             "[Cache]\r\nEnabled=0\r\nMaxSize=1000\r\n");
 
-    ProcessSetUp("/home/u/Projects/bin/glimmora");
+    Program().SetUp("/home/u/Projects/bin/glimmora");
 
     EXPECT_EQ(UserDataDir, data + "/Korvest/GlimmoraDev/");
     EXPECT_EQ(CommonDataDir, cache + "/Korvest/GlimmoraDev/");
@@ -79,14 +80,14 @@ TEST_F(ProcessSetUpTest, FoldersFilesAndSettingsOfTheProcess) {
 }
 
 TEST_F(ProcessSetUpTest, DefaultsWithoutSettingsFiles) {
-    ProcessSetUp("/usr/bin/glimmora");
+    Program().SetUp("/usr/bin/glimmora");
     EXPECT_EQ(FadeValue, 100);
     EXPECT_TRUE(UserDataDir.endsWith("/Korvest/Glimmora/"));
     EXPECT_TRUE(WindowList.isEmpty());
 }
 
 TEST_F(ProcessSetUpTest, NewIDsAvoidSectionsAndPlaylistFilesInUse) {
-    ProcessSetUp("/usr/bin/glimmora");
+    Program().SetUp("/usr/bin/glimmora");
     // Take every ID but three: a section, a playlist file and nothing at all stand for the rest.
     QString text;
     for (int n = 0; n < 100000; ++n)
@@ -100,7 +101,7 @@ TEST_F(ProcessSetUpTest, NewIDsAvoidSectionsAndPlaylistFilesInUse) {
 }
 
 TEST_F(ProcessSetUpTest, NewIDsAreDecimalNumbersBelowAHundredThousand) {
-    ProcessSetUp("/usr/bin/glimmora");
+    Program().SetUp("/usr/bin/glimmora");
     for (int i = 0; i < 50; ++i) {
         bool ok = false;
         const int n = NewWindowID().toInt(&ok);
@@ -138,7 +139,7 @@ const ListNameCase listNameCases[] = {
 class PlayListNames : public ::testing::TestWithParam<ListNameCase> {
 protected:
     void SetUp() override { ListsDir = dir.path() + "/Lists"; }
-    void TearDown() override { ListsDir.clear(); }
+    TGlimmoraProgram program;
     QTemporaryDir dir;
 };
 

@@ -353,8 +353,7 @@ TEST_F(Startup, FilesTooLargeToReadAreReportedAndNeverWrittenOver) {
     EXPECT_THROW(w->AddToPlayList({picture}), EInOutError);
     EXPECT_THROW(w->SetSource(picture), EInOutError);
     EXPECT_EQ(QFileInfo(playList).size(), qint64(1) << 30);
-    delete w;
-    ProcessTearDown();
+    Restart();
 
     // The same for list.ini: nothing is read from it, every setting written is refused, the file stays.
     const QString listIni = dataDir + "list.ini";

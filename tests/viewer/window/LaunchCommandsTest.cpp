@@ -34,12 +34,8 @@ protected:
         ViewerProcess::SetUp();
         ASSERT_TRUE(programFolder.isValid());
         WriteStandIn(Editor());
-        SetScriptEditorFolder(programFolder.path());
+        Program().ScriptEditorFolder = programFolder.path();
         Start();
-    }
-    void TearDown() override {
-        SetScriptEditorFolder(QString());
-        ViewerProcess::TearDown();
     }
     QString Editor() const { return programFolder.filePath("oseditor"); }
     QString EditorLog() const { return Editor() + ".log"; }

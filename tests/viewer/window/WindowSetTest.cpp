@@ -243,9 +243,7 @@ TEST_P(NewWindow, SitsBesideItsSourceWithItsSizeTheDefaultFrameAndAStoredSection
 
     // Never moved: the next start puts it where it was shown, not in the screen's corner.
     const QString id = w->ID;
-    for (TForm1* window : QList<TForm1*>(WindowList))
-        delete window;
-    ProcessTearDown();
+    Restart();
     Start();
     ASSERT_EQ(WindowList.size(), 2);
     EXPECT_EQ(WindowList.at(1)->ID, id);
