@@ -89,18 +89,18 @@ protected:
             return;
         // Loads end before their windows and the cache go.
         EXPECT_TRUE(WaitFor([] {
-            for (TForm1* window : WindowList)
+            for (TForm1* window : Program().WindowList)
                 if (window->CurLoader())
                     return false;
             return true;
         }));
-        QList<TForm1*> windows = WindowList;
-        if (Form1 && !windows.contains(Form1))
-            windows << Form1;
+        QList<TForm1*> windows = Program().WindowList;
+        if (Program().Form1 && !windows.contains(Program().Form1))
+            windows << Program().Form1;
         for (TForm1* window : windows)
             delete window;
         // Loads a newer one replaced may still run; they end before the cache they use goes.
-        EXPECT_TRUE(!Loaders || Loaders->WaitAll());
+        EXPECT_TRUE(!Program().Loaders || Program().Loaders->WaitAll());
         program.reset();
     }
     // The program ends and a new run begins, with the files the last one left.
@@ -124,7 +124,7 @@ protected:
     void Start() {
         if (!QFileInfo::exists(dataDir + "conf.ini"))
             WriteData("conf.ini", "[Basic]\r\nFadeValue=200\r\n");
-        Form1 = StartPictureWindows();
+        Program().Form1 = StartPictureWindows();
     }
     static void WaitForLoad(TForm1* window) {
         ASSERT_TRUE(WaitFor([window] { return window->CurLoader() == nullptr; })) << "the load did not end";

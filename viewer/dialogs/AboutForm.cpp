@@ -9,8 +9,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TAboutForm* AboutForm = nullptr;
-
 TAboutForm::TAboutForm()
     : TSharedDialog(QStringLiteral("AboutForm"), QStringLiteral("About..."), QSize(303, 323)) {
     Panel1 = new QFrame;

@@ -2,7 +2,7 @@
 
 #include "ExceptionBox.h"
 #include "Exceptions.h"
-#include "Forms.h"
+#include "GlimmoraProgram.h"
 #include "ImageCache.h"
 #include "IniFile.h"
 #include "LinkLabel.h"
@@ -26,8 +26,6 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-TOptionsForm* OptionsForm = nullptr;
 
 namespace {
 
@@ -159,9 +157,9 @@ QWidget* TOptionsForm::MakeCachePage() {
 }
 
 TImageCache& TOptionsForm::Cache() {
-    if (!Loaders || !Loaders->Cache())
+    if (!Program().Loaders || !Program().Loaders->Cache())
         throw Exception(QStringLiteral("The download cache is not set up"));
-    return *Loaders->Cache();
+    return *Program().Loaders->Cache();
 }
 
 int TOptionsForm::ShowModeItem() const {
@@ -189,38 +187,38 @@ void TOptionsForm::FormShow() {
     TImageCache& cache = Cache();
     const bool ready = cache.Ready();
     lClearCache->setEnabled(ready);
-    cbStartup->setChecked(ConfIni->ReadBool(Basic, QStringLiteral("WinLoad"), false));
+    cbStartup->setChecked(Program().ConfIni->ReadBool(Basic, QStringLiteral("WinLoad"), false));
     cbUseCache->setChecked(cache.Enabled());
     rbUnlimited->setChecked(cache.UnlimitedSize());
     rbCacheMax->setChecked(!cache.UnlimitedSize());
     // The up-down holds its position within its range.
     eCacheSize->setValue(
         int(qBound(qint64(0), BytesToMegabytes(cache.MaxSize()), qint64(eCacheSize->maximum()))));
-    tbFade->setValue(FadeValue);
+    tbFade->setValue(Program().FadeValue);
     lCacheSize->setText(CacheSizeText(cache));
     PageControl1->setCurrentIndex(0);
-    SetShowModeItem(PultForm ? ShowModeRadioItem(PultForm->ShowMode) : -1);
+    SetShowModeItem(Program().PultForm ? ShowModeRadioItem(Program().PultForm->ShowMode) : -1);
 }
 
 void TOptionsForm::Button1Click() {
-    if (PultForm)
-        PultForm->hide();
-    FadeValue = tbFade->value();
-    ConfIni->WriteInteger(Basic, QStringLiteral("FadeValue"), FadeValue);
-    ConfIni->WriteBool(Basic, QStringLiteral("WinLoad"), cbStartup->isChecked());
+    if (Program().PultForm)
+        Program().PultForm->hide();
+    Program().FadeValue = tbFade->value();
+    Program().ConfIni->WriteInteger(Basic, QStringLiteral("FadeValue"), Program().FadeValue);
+    Program().ConfIni->WriteBool(Basic, QStringLiteral("WinLoad"), cbStartup->isChecked());
     shell::SetAutostart(cbStartup->isChecked(), QCoreApplication::applicationFilePath());
     TImageCache& cache = Cache();
     cache.SetEnabled(cbUseCache->isChecked());
     cache.SetUnlimitedSize(rbUnlimited->isChecked());
     cache.SetMaxSize(MegabytesToBytes(eCacheSize->value()));
-    cache.SaveToIni(*CommonIni, QStringLiteral("Cache"));
+    cache.SaveToIni(*Program().CommonIni, QStringLiteral("Cache"));
     cache.Clear(false);
     const int showMode = RadioItemShowMode(ShowModeItem());
     if (showMode < 0)
         return;
-    ConfIni->WriteInteger(QStringLiteral("PlayControl"), QStringLiteral("ShowMode"), showMode);
-    if (PultForm)
-        PultForm->ShowMode = showMode;
+    Program().ConfIni->WriteInteger(QStringLiteral("PlayControl"), QStringLiteral("ShowMode"), showMode);
+    if (Program().PultForm)
+        Program().PultForm->ShowMode = showMode;
 }
 
 void TOptionsForm::Button3Click() {

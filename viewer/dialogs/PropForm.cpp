@@ -2,7 +2,7 @@
 
 #include "DataFolders.h"
 #include "ExceptionBox.h"
-#include "Forms.h"
+#include "GlimmoraProgram.h"
 #include "IniFile.h"
 #include "ModalFormSeam.h"
 #include "PickerSeams.h"
@@ -194,11 +194,11 @@ void TPropForm::Guarded(const std::function<void()>& handler) {
 }
 
 void TPropForm::Execute(TForm1& window) {
-    if (!PropForm)
+    if (!Program().PropForm)
         return;
-    PropForm->SetSourceForm(&window);
-    const int result = ExecuteModalForm(*PropForm);
-    PropForm->FormClose(result == QDialog::Accepted);
+    Program().PropForm->SetSourceForm(&window);
+    const int result = ExecuteModalForm(*Program().PropForm);
+    Program().PropForm->FormClose(result == QDialog::Accepted);
 }
 
 void TPropForm::showEvent(QShowEvent* event) {
@@ -215,8 +215,8 @@ void TPropForm::SetSourceForm(TForm1* Value) {
 
 void TPropForm::LoadFromSourceForm() {
     TForm1* w = FSourceForm;
-    if (PultForm)
-        PultForm->hide();
+    if (Program().PultForm)
+        Program().PultForm->hide();
     w->Shape1->SetPenColor(clHighlight);
     PageControl1->setCurrentIndex(0);
     SetPlaylistLines(w->PlayList);
@@ -235,8 +235,10 @@ void TPropForm::LoadFromSourceForm() {
     DialogFont = OldFont;
     DialogColor = OldFrameColor;
     UpdatePlaylistScrollWidth();
-    cbRandom->setChecked(ListIni && ListIni->ReadBool(w->ID, QStringLiteral("RandomOrder"), false));
-    cbRealSize->setChecked(ListIni && ListIni->ReadBool(w->ID, QStringLiteral("RealSize"), false));
+    cbRandom->setChecked(Program().ListIni &&
+                         Program().ListIni->ReadBool(w->ID, QStringLiteral("RandomOrder"), false));
+    cbRealSize->setChecked(Program().ListIni &&
+                           Program().ListIni->ReadBool(w->ID, QStringLiteral("RealSize"), false));
     eInterval->setValue(IntervalBoxSeconds(w->WebTimer->Interval()));
     eFrameWidth->setValue(qBound(0, w->FrameWidth(), 300));
     TrackBar1->setValue(qBound(10, w->MaxBlendValue, 255));
@@ -344,8 +346,8 @@ void TPropForm::Button1Click() {
         return;
     const TPropValues v = Values();
     // The frame folder is stored last, after the playlist: a failed playlist write leaves it as it was.
-    const TWindowSettings s = SavedSettings(TWindowSettings::Read(*ListIni, w->ID), v);
-    s.Write(*ListIni, w->ID);
+    const TWindowSettings s = SavedSettings(TWindowSettings::Read(*Program().ListIni, w->ID), v);
+    s.Write(*Program().ListIni, w->ID);
     w->WebTimer->SetInterval(IntervalMilliseconds(s.Interval));
     w->RealSize = v.RealSize;
     w->aRealSize->setChecked(v.RealSize);
@@ -356,7 +358,7 @@ void TPropForm::Button1Click() {
     w->WritePlayList();
     if (!v.ImagesFrame)
         w->SetImageFrame(QString());
-    ListIni->WriteString(w->ID, QStringLiteral("ImageFrame"), w->ImageFrame());
+    Program().ListIni->WriteString(w->ID, QStringLiteral("ImageFrame"), w->ImageFrame());
     OldonTop = cbShowOnTop->isChecked();
     w->aStayonTop->setChecked(OldonTop);
     w->NormalizeImage(w, 0);

@@ -135,19 +135,23 @@ void TPropForm::AddFromOpenDialog(int filterIndex, const QString& initialDir, bo
     const QStringList files = ExecuteFileDialog(request);
     if (files.isEmpty())
         return;
-    if (storeFolder && ConfIni)
-        ConfIni->WriteString(InitFolders, ImagesKey,
-                             QFileInfo(files.first()).absolutePath() + QLatin1Char('/'));
+    if (storeFolder && Program().ConfIni)
+        Program().ConfIni->WriteString(InitFolders, ImagesKey,
+                                       QFileInfo(files.first()).absolutePath() + QLatin1Char('/'));
     SetPlaylistLines(files);
     UpdatePlaylistScrollWidth();
 }
 
 void TPropForm::ToolButton1Click() {
-    AddFromOpenDialog(3, ConfIni ? ConfIni->ReadString(InitFolders, ImagesKey, QString()) : QString(), true);
+    AddFromOpenDialog(
+        3, Program().ConfIni ? Program().ConfIni->ReadString(InitFolders, ImagesKey, QString()) : QString(),
+        true);
 }
 
 void TPropForm::Images1Click() {
-    AddFromOpenDialog(1, ConfIni ? ConfIni->ReadString(InitFolders, ImagesKey, QString()) : QString(), true);
+    AddFromOpenDialog(
+        1, Program().ConfIni ? Program().ConfIni->ReadString(InitFolders, ImagesKey, QString()) : QString(),
+        true);
 }
 
 void TPropForm::Script1Click() {

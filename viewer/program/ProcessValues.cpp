@@ -23,12 +23,12 @@
 namespace {
 
 bool IdInUse(const QString& id) {
-    for (const TForm1* window : WindowList)
+    for (const TForm1* window : Program().WindowList)
         if (window->ID == id)
             return true;
-    if (ListIni && ListIni->SectionExists(id))
+    if (Program().ListIni && Program().ListIni->SectionExists(id))
         return true;
-    return !ListsDir.isEmpty() && QFileInfo::exists(PlayListFileName(id));
+    return !Program().ListsDir.isEmpty() && QFileInfo::exists(PlayListFileName(id));
 }
 
 void WriteListIni(const std::function<void()>& write) {
@@ -76,15 +76,15 @@ void RemoveStaleWrites(const QString& exePath) {
 }
 
 void WriteWindowSetting(const QString& id, const QString& key, int value) {
-    WriteListIni([&] { ListIni->WriteInteger(id, key, value); });
+    WriteListIni([&] { Program().ListIni->WriteInteger(id, key, value); });
 }
 
 void WriteWindowSetting(const QString& id, const QString& key, bool value) {
-    WriteListIni([&] { ListIni->WriteBool(id, key, value); });
+    WriteListIni([&] { Program().ListIni->WriteBool(id, key, value); });
 }
 
 void WriteWindowSetting(const QString& id, const QString& key, const QString& value) {
-    WriteListIni([&] { ListIni->WriteString(id, key, value); });
+    WriteListIni([&] { Program().ListIni->WriteString(id, key, value); });
 }
 
 namespace {
@@ -115,7 +115,7 @@ bool IsPlayListFileName(const QString& fileName) {
 }
 
 QString PlayListFileName(const QString& id) {
-    return PlayListFileName(ListsDir, id);
+    return PlayListFileName(Program().ListsDir, id);
 }
 
 QString PlayListFileName(const QString& listsFolder, const QString& id) {

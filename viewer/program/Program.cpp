@@ -33,7 +33,7 @@ bool CanShowBoxes() {
 const QString FirstRunCaption = QStringLiteral("Use context menu or drag file to image...");
 
 void ShowFirstRunWindow(TForm1& w) {
-    WindowList.append(&w);
+    Program().WindowList.append(&w);
     w.ImageCaption = FirstRunCaption;
     w.ShowLabel();
     w.Image1->resize(320, 240);
@@ -46,7 +46,7 @@ void ShowFirstRunWindow(TForm1& w) {
 }
 
 void RestoreWindow(TForm1& W, const QString& S) {
-    WindowList.append(&W);
+    Program().WindowList.append(&W);
     // The whole name: a shorter ID would name a section of its own at the first write.
     W.ID = S;
     W.IsEmpty = true;
@@ -68,7 +68,8 @@ void RestoreWindow(TForm1& W, const QString& S) {
     try {
         // The sizes come before the first slideshow step, so its loader fits into the stored box.
         const QScreen* screen = QGuiApplication::primaryScreen();
-        W.ApplySettings(TWindowSettings::Read(*ListIni, S), screen ? screen->virtualGeometry() : QRect());
+        W.ApplySettings(TWindowSettings::Read(*Program().ListIni, S),
+                        screen ? screen->virtualGeometry() : QRect());
     } catch (const std::exception& error) {
         ShowException(error);
     }
@@ -91,21 +92,21 @@ TForm1* StartPictureWindows() {
     QPointer<TForm1> first;
     try {
         Program().SetUp(QCoreApplication::applicationFilePath());
-        first = new TForm1(ListsDir);
+        first = new TForm1(Program().ListsDir);
         const int showMode =
-            ConfIni->ReadInteger(QStringLiteral("PlayControl"), QStringLiteral("ShowMode"), 2);
-        if (PultForm)
-            PultForm->ShowMode = showMode;
-        const QStringList sections = ListIni->ReadSections();
-        WindowList.clear();
+            Program().ConfIni->ReadInteger(QStringLiteral("PlayControl"), QStringLiteral("ShowMode"), 2);
+        if (Program().PultForm)
+            Program().PultForm->ShowMode = showMode;
+        const QStringList sections = Program().ListIni->ReadSections();
+        Program().WindowList.clear();
         if (sections.isEmpty())
             ShowFirstRunWindow(*first);
         for (qsizetype i = 0; i < sections.size(); ++i)
-            RestoreWindow(i == 0 ? *first : *new TForm1(ListsDir), sections.at(i));
+            RestoreWindow(i == 0 ? *first : *new TForm1(Program().ListsDir), sections.at(i));
     } catch (const std::exception& error) {
         ShowException(error);
     }
-    return first && WindowList.contains(first.data()) ? first.data() : nullptr;
+    return first && Program().WindowList.contains(first.data()) ? first.data() : nullptr;
 }
 
 int RunGlimmora(int argc, char** argv) {

@@ -104,7 +104,7 @@ void TForm1::CreateFader() {
         return MaxBlendValue;
     };
     hooks.Speed = [] {
-        return FadeValue;
+        return Program().FadeValue;
     };
     hooks.SetFading = [this](bool value) {
         Fading = value;
@@ -358,8 +358,8 @@ void TForm1::SetAlphaBlendValue(int value) {
 }
 
 void TForm1::aCloseAllExecute() {
-    if (MainForm)
-        MainForm->Close();
+    if (Program().MainForm)
+        Program().MainForm->Close();
     else
         QCoreApplication::exit(0);
 }

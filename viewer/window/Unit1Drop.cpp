@@ -1,6 +1,6 @@
 #include "DroppedPaths.h"
 #include "ExceptionBox.h"
-#include "Forms.h"
+#include "GlimmoraProgram.h"
 #include "PickerSeams.h"
 #include "Pult.h"
 #include "Unit1.h"
@@ -22,8 +22,8 @@ void TForm1::dropEvent(QDropEvent* event) {
     if (paths.isEmpty())
         return;
     Dragging = true;
-    if (PultForm)
-        PultForm->SetSourceForm(nullptr);
+    if (Program().PultForm)
+        Program().PultForm->SetSourceForm(nullptr);
     // The menu opens once the drop has returned to the source, not in a loop nested in it.
     QMetaObject::invokeMethod(
         this, [this, paths] { WMDropFiles(paths); }, Qt::QueuedConnection);
@@ -32,8 +32,8 @@ void TForm1::dropEvent(QDropEvent* event) {
 void TForm1::WMDropFiles(const QStringList& paths) {
     const QPointer<TForm1> self(this);
     Dragging = true;
-    if (PultForm)
-        PultForm->SetSourceForm(nullptr);
+    if (Program().PultForm)
+        Program().PultForm->SetSourceForm(nullptr);
 
     FDropTag = dmNone;
     TPopupMenuRequest request;
@@ -79,6 +79,6 @@ void TForm1::WMDropFiles(const QStringList& paths) {
     if (!self)
         return;
     Dragging = false;
-    if (PultForm)
-        PultForm->SetSourceForm(this);
+    if (Program().PultForm)
+        Program().PultForm->SetSourceForm(this);
 }

@@ -1,5 +1,5 @@
 #include "Fitting.h"
-#include "Forms.h"
+#include "GlimmoraProgram.h"
 #include "PathParts.h"
 #include "ProcessValues.h"
 #include "Pult.h"
@@ -38,8 +38,8 @@ void TForm1::NormalizeImage(TForm1* f, int IsEffect) {
     f->Label3->move(layout.Label3);
     f->lLoading->move(layout.lLoading);
     BuildFrame(f, false);
-    if (PultForm && PultForm->SourceForm() == f)
-        PultForm->RefreshPosition();
+    if (Program().PultForm && Program().PultForm->SourceForm() == f)
+        Program().PultForm->RefreshPosition();
 
     // A corner resize sets MaxSize: from then on the user's size is the stored one.
     if (f->FShownMaxSize >= 0 && f->MaxSize != f->FShownMaxSize)

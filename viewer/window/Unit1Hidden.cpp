@@ -28,10 +28,10 @@ void TForm1::aShowOneExecute() {
     TTimer* timer = ShowOneTimer();
     timer->SetEnabled(!timer->Enabled());
     if (timer->Enabled()) {
-        for (int i = 1; i < WindowList.size(); ++i)
-            WindowList.at(i)->hide();
+        for (int i = 1; i < Program().WindowList.size(); ++i)
+            Program().WindowList.at(i)->hide();
     } else {
-        for (TForm1* window : WindowList) {
+        for (TForm1* window : Program().WindowList) {
             window->SetAlphaBlendValue(255);
             window->show();
         }
@@ -59,7 +59,7 @@ void TForm1::EnumTimerTimer() {
     TTimer* timer = ShowOneTimer();
     timer->SetEnabled(false);
     QList<QPointer<TForm1>> windows;
-    for (TForm1* window : WindowList)
+    for (TForm1* window : Program().WindowList)
         windows << window;
     // With none visible the first one comes next.
     qsizetype next = 0;
@@ -97,8 +97,8 @@ void TForm1::aEditLabelExecute() {
 void TForm1::Edit1KeyDown(int Key) {
     if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
         const QString text = Edit1->text();
-        if (ListIni)
-            ListIni->WriteString(ID, QStringLiteral("Caption"), text);
+        if (Program().ListIni)
+            Program().ListIni->WriteString(ID, QStringLiteral("Caption"), text);
         Label1->SetCaption(text);
         Edit1Exit();
     } else if (Key == Qt::Key_Escape) {

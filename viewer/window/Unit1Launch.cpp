@@ -15,24 +15,24 @@ void TForm1::aEditScriptExecute() {
 }
 
 void TForm1::aOpenLstExecute() {
-    const QString editor = ConfIni->ReadString(QStringLiteral("Basic"), QStringLiteral("ListEditor"),
-                                               QStringLiteral("xdg-open"));
+    const QString editor = Program().ConfIni->ReadString(
+        QStringLiteral("Basic"), QStringLiteral("ListEditor"), QStringLiteral("xdg-open"));
     if (const auto launch = ListEditorLaunch(editor, PlayListFile()))
         StartDetached(*launch);
 }
 
 void TForm1::aOptionsExecute() {
-    if (OptionsForm)
-        ExecuteModalForm(*OptionsForm);
+    if (Program().OptionsForm)
+        ExecuteModalForm(*Program().OptionsForm);
 }
 
 void TForm1::aAboutExecute() {
-    if (AboutForm)
-        ExecuteModalForm(*AboutForm);
+    if (Program().AboutForm)
+        ExecuteModalForm(*Program().AboutForm);
 }
 
 void TForm1::EnableDialogCommands() {
-    aProperties->setEnabled(PropForm != nullptr);
-    aOptions->setEnabled(OptionsForm != nullptr);
-    aAbout->setEnabled(AboutForm != nullptr);
+    aProperties->setEnabled(Program().PropForm != nullptr);
+    aOptions->setEnabled(Program().OptionsForm != nullptr);
+    aAbout->setEnabled(Program().AboutForm != nullptr);
 }

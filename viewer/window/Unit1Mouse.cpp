@@ -1,4 +1,4 @@
-#include "Forms.h"
+#include "GlimmoraProgram.h"
 #include "HoverOpacity.h"
 #include "ProcessValues.h"
 #include "Pult.h"
@@ -151,9 +151,9 @@ void TForm1::lMoveMouseMove(Qt::MouseButtons Shift, QPoint pos, QPoint screenPos
     unsetCursor();
     if (!left)
         Movetag = 0;
-    if (PultForm && !PultForm->isVisible()) {
-        PultForm->SetSourceForm(this);
-        PultForm->ShowByMode();
+    if (Program().PultForm && !Program().PultForm->isVisible()) {
+        Program().PultForm->SetSourceForm(this);
+        Program().PultForm->ShowByMode();
     }
     if (Movetag != 100)
         return;
@@ -166,12 +166,12 @@ void TForm1::lMoveMouseMove(Qt::MouseButtons Shift, QPoint pos, QPoint screenPos
     // with the moves asked of it, and a move reckoned from them runs ahead of the pointer.
     const QPoint wanted = screenPos - FGrabOffset;
     QList<QPoint> others;
-    for (TForm1* window : WindowList)
+    for (TForm1* window : Program().WindowList)
         if (window != this)
             others << window->ScreenPos();
     move(SnapToWindows(wanted, others));
-    if (PultForm && PultForm->SourceForm() == this)
-        PultForm->RefreshPosition();
+    if (Program().PultForm && Program().PultForm->SourceForm() == this)
+        Program().PultForm->RefreshPosition();
 }
 
 void TForm1::lMoveMouseUp(Qt::MouseButton Button, QPoint pos) {
@@ -203,9 +203,9 @@ void TForm1::lMoveDblClick() {
 void TForm1::Image1MouseEnter() {
     SetHoverOpacity(true);
     Movetag = 0;
-    if (PultForm && !PultForm->isVisible() && !Dragging) {
-        PultForm->SetSourceForm(this);
-        PultForm->ShowByMode();
+    if (Program().PultForm && !Program().PultForm->isVisible() && !Dragging) {
+        Program().PultForm->SetSourceForm(this);
+        Program().PultForm->ShowByMode();
     }
 }
 
@@ -262,8 +262,8 @@ void TForm1::Shape1MouseMove(QObject* Sender, QPoint pos) {
     RelayoutFrameAfterResize();
     MX = step.Last.x();
     MY = step.Last.y();
-    if (PultForm && PultForm->SourceForm() == this)
-        PultForm->RefreshPosition();
+    if (Program().PultForm && Program().PultForm->SourceForm() == this)
+        Program().PultForm->RefreshPosition();
 }
 
 void TForm1::RelayoutFrameAfterResize() {
@@ -319,8 +319,8 @@ void TForm1::Label1MouseLeave(TLabel* Sender) {
 
 void TForm1::FormMouseLeave() {
     // Qt reports a leave also when the pointer moves onto the panel above the window.
-    if (PultForm)
-        PultForm->HideUnlessPointerOnPanel();
+    if (Program().PultForm)
+        Program().PultForm->HideUnlessPointerOnPanel();
 }
 
 void TForm1::SetHoverOpacity(bool enter) {

@@ -1,4 +1,5 @@
 #include "DataFolders.h"
+#include "GlimmoraProgram.h"
 #include "ImageLoader.h"
 #include "IniFile.h"
 #include "LoaderOwner.h"
@@ -30,7 +31,7 @@ void TForm1::StartLoader(const QString& Item) {
     if (FCurLoader)
         FCurLoader->DontUpdate = true;
     // Its clearing of CurLoader waits for this thread, so it always comes after this.
-    FCurLoader = Loaders->Start(this, Item);
+    FCurLoader = Program().Loaders->Start(this, Item);
 }
 
 void TForm1::SetSource(const QString& Item) {
@@ -101,8 +102,8 @@ void TForm1::SetImageAndScriptSource(int filterIndex, const QString& initialDir)
     if (!OpenDialog->Execute())
         return;
     const QStringList files = OpenDialog->Files;
-    ConfIni->WriteString(QStringLiteral("InitFolders"), QStringLiteral("Images"),
-                         pathparts::FolderPart(files.first()));
+    Program().ConfIni->WriteString(QStringLiteral("InitFolders"), QStringLiteral("Images"),
+                                   pathparts::FolderPart(files.first()));
     SetSource(files.first());
     if (files.size() > 1)
         AddToPlayList(files.mid(1));
@@ -110,7 +111,7 @@ void TForm1::SetImageAndScriptSource(int filterIndex, const QString& initialDir)
 
 void TForm1::aSetImageExecute() {
     SetImageAndScriptSource(
-        1, ConfIni->ReadString(QStringLiteral("InitFolders"), QStringLiteral("Images"), QString()));
+        1, Program().ConfIni->ReadString(QStringLiteral("InitFolders"), QStringLiteral("Images"), QString()));
 }
 
 void TForm1::aSetScriptExecute() {
@@ -125,11 +126,11 @@ void TForm1::aSetDirectoryExecute() {
 QStringList TForm1::ChooseImages() {
     OpenDialog->FilterIndex = 1;
     OpenDialog->InitialDir =
-        ConfIni->ReadString(QStringLiteral("InitFolders"), QStringLiteral("Images"), QString());
+        Program().ConfIni->ReadString(QStringLiteral("InitFolders"), QStringLiteral("Images"), QString());
     if (!OpenDialog->Execute())
         return {};
-    ConfIni->WriteString(QStringLiteral("InitFolders"), QStringLiteral("Images"),
-                         pathparts::FolderPart(OpenDialog->Files.first()));
+    Program().ConfIni->WriteString(QStringLiteral("InitFolders"), QStringLiteral("Images"),
+                                   pathparts::FolderPart(OpenDialog->Files.first()));
     return OpenDialog->Files;
 }
 

@@ -1,5 +1,5 @@
 #include "DataFolders.h"
-#include "Forms.h"
+#include "GlimmoraProgram.h"
 #include "ImageLoader.h"
 #include "IniFile.h"
 #include "MessageSeam.h"
@@ -14,14 +14,14 @@
 namespace {
 
 QString DefaultFrameFolder() {
-    return ConfIni->ReadString(QStringLiteral("Basic"), QStringLiteral("ImageFrameDefault"),
-                               datafolders::ProgramFolder() + QStringLiteral("Frames/GlassGreen"));
+    return Program().ConfIni->ReadString(QStringLiteral("Basic"), QStringLiteral("ImageFrameDefault"),
+                                         datafolders::ProgramFolder() + QStringLiteral("Frames/GlassGreen"));
 }
 
 // Takes a window that could not be made whole away again, with what it stored.
 void Discard(TForm1* W) {
     try {
-        ListIni->EraseSection(W->ID);
+        Program().ListIni->EraseSection(W->ID);
     } catch (...) {
     }
     QFile::remove(W->PlayListFile());
@@ -33,8 +33,8 @@ void Discard(TForm1* W) {
 TForm1* TForm1::NewWindowFromItem(const QString& Item) {
     if (Item.isEmpty())
         return nullptr;
-    auto* W = new TForm1(ListsDir);
-    WindowList.append(W);
+    auto* W = new TForm1(Program().ListsDir);
+    Program().WindowList.append(W);
     try {
         W->ID = NewWindowID();
         W->PlayCount = -1;
@@ -104,7 +104,7 @@ void TForm1::aRemoveExecute() {
     TMessageBoxRequest box;
     box.Type = mtInformation;
     box.Owner = this;
-    if (WindowList.size() <= 1) {
+    if (Program().WindowList.size() <= 1) {
         box.Text = QStringLiteral("You can't to remove last window");
         box.Buttons = mbOK;
         ShowMessageBox(box);
@@ -114,7 +114,7 @@ void TForm1::aRemoveExecute() {
     box.Buttons = mbYes | mbNo;
     if (ShowMessageBox(box) != mrYes)
         return;
-    ListIni->EraseSection(ID);
+    Program().ListIni->EraseSection(ID);
     // The window is destroyed after this command returns: until then nothing may reach it.
     if (FCurLoader) {
         FCurLoader->DontUpdate = true;
@@ -122,10 +122,10 @@ void TForm1::aRemoveExecute() {
     }
     QFile::remove(PlayListFile());
     hide();
-    WindowList.removeAll(this);
-    if (PultForm && PultForm->SourceForm() == this) {
-        PultForm->hide();
-        PultForm->SetSourceForm(nullptr);
+    Program().WindowList.removeAll(this);
+    if (Program().PultForm && Program().PultForm->SourceForm() == this) {
+        Program().PultForm->hide();
+        Program().PultForm->SetSourceForm(nullptr);
     }
     // Whoever waits for a fade of this window goes on now.
     FFader.reset();
@@ -139,7 +139,7 @@ void TForm1::SetOnTop(bool Value) {
     FOnTop = Value;
     SetStaysOnTop(this, Value);
     if (!Value)
-        for (TForm1* window : WindowList)
+        for (TForm1* window : Program().WindowList)
             if (window != this && window->OnTop())
                 SetStaysOnTop(window, true);
     WriteWindowSetting(ID, QStringLiteral("StayOnTop"), FOnTop);

@@ -31,9 +31,9 @@ protected:
         for (const char* corner : {"TopLeft", "TopRight", "BotLeft", "BotRight"})
             WritePicture(frames + "/Gold/" + corner + ".jpg", 30, 30, Qt::yellow);
         QDir().mkpath(frames + "/Wood");
-        PropForm = std::make_unique<TPropForm>();
-        PropForm->FramesFolder = frames;
-        PropForm->LoadFrameList();
+        Program().PropForm = std::make_unique<TPropForm>();
+        Program().PropForm->FramesFolder = frames;
+        Program().PropForm->LoadFrameList();
         previousForm = SetModalFormHandler([this](const TModalFormRequest& request) {
             auto& form = static_cast<TPropForm&>(*request.Form);
             form.show();
@@ -67,8 +67,8 @@ protected:
         WritePlayListFile("7", {picture});
         WriteListIni("[7]\r\nInterval=30\r\nFrameWidth=8\r\nMaxBlendValue=200\r\n" + keys);
         Start();
-        EXPECT_EQ(WindowList.size(), 1);
-        TForm1* w = WindowList.first();
+        EXPECT_EQ(Program().WindowList.size(), 1);
+        TForm1* w = Program().WindowList.first();
         WaitForLoad(w);
         return w;
     }
@@ -77,8 +77,8 @@ protected:
         opened = std::move(change);
         ASSERT_TRUE(w->aProperties->isEnabled());
         w->aProperties->trigger();
-        EXPECT_FALSE(PropForm->isVisible());
-        EXPECT_EQ(PropForm->SourceForm(), nullptr);
+        EXPECT_FALSE(Program().PropForm->isVisible());
+        EXPECT_EQ(Program().PropForm->SourceForm(), nullptr);
     }
     QByteArray ListIniBytes() const { return testsupport::ReadBytes(dataDir + "list.ini"); }
     TWindowSettings Stored() const { return TWindowSettings::Read(TIniFile(dataDir + "list.ini"), "7"); }
@@ -101,9 +101,9 @@ TEST_F(PropDialog, OpeningFillsItFromTheWindowMarksItAndHidesThePanel) {
     TForm1* w = StartWindow("RandomOrder=1\r\nImageFrame=" + QByteArray() + "\r\n");
     w->SetImageFrame(frames + "/Gold");
     w->WebTimer->SetInterval(44600);
-    PultForm->show();
+    Program().PultForm->show();
     Open(w, TEnd::Cancel, [&](TPropForm& f) {
-        EXPECT_FALSE(PultForm->isVisible());
+        EXPECT_FALSE(Program().PultForm->isVisible());
         EXPECT_EQ(w->Shape1->PenColor(), clHighlight);
         EXPECT_EQ(f.PageControl1->currentIndex(), 0);
         EXPECT_EQ(f.PlaylistLines(), QStringList{picture});
@@ -260,7 +260,7 @@ const DialogCase dialogCases[] = {
     {"Cancel: a window on top is off the band while open and back after", "StayOnTop=1\r\n", TEnd::Cancel,
      [](TPropForm&, TForm1& w, const QString&) {
          EXPECT_FALSE(w.OnTop());
-         EXPECT_FALSE(TWindowSettings::Read(*ListIni, "7").StayOnTop);
+         EXPECT_FALSE(TWindowSettings::Read(*Program().ListIni, "7").StayOnTop);
      },
      [](TForm1& w, const TWindowSettings& s, const QString&) {
          EXPECT_TRUE(w.OnTop());
@@ -376,12 +376,12 @@ TEST_F(PropDialog, ASaveWhosePlaylistWriteFailsShowsTheErrorClosesAndPutsNothing
 
 TEST_F(PropDialog, TheFramePageActsOnlyWhileTheDialogShows) {
     TForm1* w = StartWindow();
-    PropForm->SetSourceForm(w);
-    PropForm->eFrameWidth->setValue(40);
-    PropForm->rbImageFrame->setChecked(true);
+    Program().PropForm->SetSourceForm(w);
+    Program().PropForm->eFrameWidth->setValue(40);
+    Program().PropForm->rbImageFrame->setChecked(true);
     EXPECT_EQ(w->FrameWidth(), 8);
     EXPECT_EQ(w->ImageFrame(), "");
-    PropForm->FormClose(false);
+    Program().PropForm->FormClose(false);
 }
 
 } // namespace

@@ -51,7 +51,7 @@ protected:
         ViewerProcess::SetUp();
         WriteListIni("[1]\r\nImageWidth=200\r\nImageHeight=150\r\nFrameWidth=8\r\n");
         Start();
-        w = WindowList.first();
+        w = Program().WindowList.first();
     }
     QString Folder(const QString& name) const { return Pictures() + "/" + name; }
     QWidget* Control(const char* name) const { return w->findChild<QWidget*>(name); }
@@ -128,8 +128,8 @@ TEST_F(FrameWindow, AFolderWithoutTheTopStripKeepsTheOldOneANewWindowShowsNone) 
     EXPECT_TRUE(Shows(w->FrameControls().Edge(Top)->Tile(), 120, Top));
     EXPECT_TRUE(Shows(w->FrameControls().Edge(Bot)->Tile(), 240, Bot));
 
-    TForm1* fresh = new TForm1(ListsDir);
-    WindowList.append(fresh);
+    TForm1* fresh = new TForm1(Program().ListsDir);
+    Program().WindowList.append(fresh);
     fresh->ID = "2";
     fresh->SetImageFrame(Folder("NoTop"));
     EXPECT_TRUE(fresh->FrameControls().Edge(Top)->Tile().isNull());
@@ -180,8 +180,8 @@ TEST_F(FrameWindow, AStoredFrameWithABrokenCornerIsReportedAndTheWindowStillCome
     messages.clear();
     WriteListIni(("[1]\r\nImageFrame=" + Folder("Broken") + "\r\n").toUtf8());
     Start();
-    ASSERT_EQ(WindowList.size(), 1);
-    EXPECT_TRUE(WindowList.first()->isVisible());
+    ASSERT_EQ(Program().WindowList.size(), 1);
+    EXPECT_TRUE(Program().WindowList.first()->isVisible());
     EXPECT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.value(0).contains("TopRight.jpg")) << messages.value(0).toStdString();
 }
@@ -209,11 +209,11 @@ TEST_F(FrameWindow, AStoredFrameThatCannotBeReadGivesThePlainFrameAndTheSlidesho
     }
     WriteListIni(ini);
     Start();
-    ASSERT_EQ(WindowList.size(), 2);
+    ASSERT_EQ(Program().WindowList.size(), 2);
     ASSERT_EQ(messages.size(), 2) << messages.join("\n").toStdString();
     EXPECT_TRUE(messages.at(0).contains("BotRight.jpg")) << messages.at(0).toStdString();
     EXPECT_TRUE(messages.at(1).contains("TopRight.jpg")) << messages.at(1).toStdString();
-    for (TForm1* window : WindowList) {
+    for (TForm1* window : Program().WindowList) {
         SCOPED_TRACE(window->ID.toStdString());
         const QString id = window->ID;
         WaitForLoad(window);
@@ -259,8 +259,8 @@ TEST_F(FrameWindow, CornersPastTheScreensBoundAreABrokenFrameNotAHugeWindow) {
         ("[1]\r\nImageWidth=200\r\nImageHeight=150\r\nFrameWidth=8\r\nImageFrame=" + Folder("Huge") + "\r\n")
             .toUtf8());
     Start();
-    ASSERT_EQ(WindowList.size(), 1);
-    w = WindowList.first();
+    ASSERT_EQ(Program().WindowList.size(), 1);
+    w = Program().WindowList.first();
     EXPECT_TRUE(w->isVisible());
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_TRUE(messages.value(0).contains("TopLeft.jpg")) << messages.value(0).toStdString();

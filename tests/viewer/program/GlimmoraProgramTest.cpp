@@ -45,30 +45,36 @@ TEST_F(ProgramRuns, ARunEndsWhollyAndTheNextStartsAfresh) {
         WritePlayListFile(id, {Pictures() + "/" + id + ".bmp"});
     }
     Start();
-    ASSERT_EQ(WindowList.size(), 3);
-    for (TForm1* window : WindowList)
+    ASSERT_EQ(Program().WindowList.size(), 3);
+    for (TForm1* window : Program().WindowList)
         WaitForLoad(window);
-    PropForm = std::make_unique<TPropForm>();
-    OptionsForm = std::make_unique<TOptionsForm>();
-    AboutForm = std::make_unique<TAboutForm>();
+    Program().PropForm = std::make_unique<TPropForm>();
+    Program().OptionsForm = std::make_unique<TOptionsForm>();
+    Program().AboutForm = std::make_unique<TAboutForm>();
     TTimer* showOne = TForm1::ShowOneTimer();
     showOne->SetEnabled(true);
-    const QPointer<TForm1> removed = WindowList.at(2);
+    const QPointer<TForm1> removed = Program().WindowList.at(2);
     removed->aRemoveExecute();
-    ASSERT_FALSE(WindowList.contains(removed.data()));
+    ASSERT_FALSE(Program().WindowList.contains(removed.data()));
     ASSERT_FALSE(removed.isNull()) << "its deletion waits for the event loop";
-    const QPointer<TForm1> unlisted = new TForm1(ListsDir);
-    Form1->SetSource(server.Url("/slow.jpg"));
-    const QPointer<TImageLoader> load = Form1->CurLoader();
+    const QPointer<TForm1> unlisted = new TForm1(Program().ListsDir);
+    Program().Form1->SetSource(server.Url("/slow.jpg"));
+    const QPointer<TImageLoader> load = Program().Form1->CurLoader();
     ASSERT_NE(load, nullptr);
 
     const std::pair<const char*, QPointer<QObject>> parts[] = {
-        {"first window", WindowList.at(0)},    {"second window", WindowList.at(1)},
-        {"removed window", removed.data()},    {"unlisted window", unlisted.data()},
-        {"main form", MainForm.get()},         {"play panel", PultForm.get()},
-        {"properties dialog", PropForm.get()}, {"options dialog", OptionsForm.get()},
-        {"about box", AboutForm.get()},        {"show-one timer", showOne},
-        {"loader owner", Loaders.get()},       {"running load", load.data()},
+        {"first window", Program().WindowList.at(0)},
+        {"second window", Program().WindowList.at(1)},
+        {"removed window", removed.data()},
+        {"unlisted window", unlisted.data()},
+        {"main form", Program().MainForm.get()},
+        {"play panel", Program().PultForm.get()},
+        {"properties dialog", Program().PropForm.get()},
+        {"options dialog", Program().OptionsForm.get()},
+        {"about box", Program().AboutForm.get()},
+        {"show-one timer", showOne},
+        {"loader owner", Program().Loaders.get()},
+        {"running load", load.data()},
     };
     program.reset();
 

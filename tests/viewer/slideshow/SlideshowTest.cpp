@@ -31,7 +31,7 @@ protected:
         WriteListIni("[1]\r\n" + keys);
         WritePlayListFile("1", items);
         Start();
-        w = WindowList.first();
+        w = Program().WindowList.first();
         viewertest::ViewerProcess::WaitForLoad(w);
         return w;
     }

@@ -9,7 +9,7 @@ using viewertest::PictureWindows;
 
 TEST_F(PictureWindows, TheAddressCommandsCopyTheShownOrTheHistoryEntrysValues) {
     StartWindows({{100, 100}});
-    TForm1* w = WindowList.first();
+    TForm1* w = Program().WindowList.first();
     QClipboard* clipboard = QGuiApplication::clipboard();
     w->ImageURL.clear();
     w->ImageCommand.clear();
@@ -39,7 +39,7 @@ TEST_F(PictureWindows, TheAddressCommandsCopyTheShownOrTheHistoryEntrysValues) {
 
 TEST_F(PictureWindows, TheImageCommandsCopyThePictureAndThePictureInItsFrame) {
     StartWindows({{100, 100}}, "FrameColor=255\r\n");
-    TForm1* w = WindowList.first();
+    TForm1* w = Program().WindowList.first();
     QClipboard* clipboard = QGuiApplication::clipboard();
     w->SetAlphaBlendValue(40); // the copy is not see-through
 
