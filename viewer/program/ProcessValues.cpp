@@ -3,18 +3,12 @@
 #include "Exceptions.h"
 #include "FileBytes.h"
 #include "GlimmoraProgram.h"
-#include "ImageCache.h"
-#include "ImageLoader.h"
 #include "IniFile.h"
-#include "LoaderOwner.h"
-#include "NamedMutex.h"
 #include "PathParts.h"
-#include "Shell.h"
 #include "Unit1.h"
 #include "Useful.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>

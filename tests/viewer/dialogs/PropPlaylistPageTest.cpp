@@ -16,7 +16,7 @@ namespace {
 using viewertest::ViewerProcess;
 using viewertest::WritePicture;
 
-// The dialog's playlist page and frame list, with the process set up (conf.ini) and no window.
+// The dialog's playlist page and frame list, with the program set up (conf.ini) and no window.
 class PlaylistPage : public ViewerProcess {
 protected:
     void SetUp() override {

@@ -556,7 +556,7 @@ TEST_F(Startup, EveryActionOfTheFormIsThereUnderItsName) {
     for (const char* component : {"Shape1", "Image1", "Label1", "Label3", "lLoading", "Edit1", "PopupMenu1",
                                   "ActionManager1", "pmDrop", "WebTimer", "OpenDialog", "OpenDirDialog"})
         EXPECT_TRUE(w->findChild<QObject*>(component)) << component;
-    // Show-one mode's timer is the process's: the first window may be removed while it runs.
+    // Show-one mode's timer is the program's: the first window may be removed while it runs.
     EXPECT_EQ(w->EnumTimer, TForm1::ShowOneTimer());
     EXPECT_FALSE(w->EnumTimer->Enabled());
     EXPECT_EQ(w->EnumTimer->Interval(), 5000);
