@@ -57,6 +57,15 @@ void TestHttpServer::Reply(const std::string& path, const QByteArray& body, int 
     });
 }
 
+void TestHttpServer::ReplyAfter(int milliseconds, const std::string& path, const QByteArray& body,
+                                const std::string& contentType) {
+    const std::string content = body.toStdString();
+    Handle(path, [milliseconds, content, contentType](const httplib::Request&, httplib::Response& response) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        response.set_content(content, contentType.c_str());
+    });
+}
+
 void TestHttpServer::Redirect(const std::string& path, const std::string& target, int status) {
     Handle(path, [target, status](const httplib::Request&, httplib::Response& response) {
         response.set_redirect(target, status);

@@ -43,6 +43,9 @@ public:
     // Answers GET path with the status and body.
     void Reply(const std::string& path, const QByteArray& body, int status = 200,
                const std::string& contentType = "text/html");
+    // The same after holding the request for that long: a download still running when the test acts.
+    void ReplyAfter(int milliseconds, const std::string& path, const QByteArray& body,
+                    const std::string& contentType = "text/html");
     // Answers GET path with a redirect to target (a path on this server or a full address).
     void Redirect(const std::string& path, const std::string& target, int status = 302);
     // Answers GET path with a handler of the test's own (runs on a server thread).

@@ -10,7 +10,6 @@
 #include "ViewerFixture.h"
 
 #include <QApplication>
-#include <QThread>
 #include <functional>
 
 using namespace viewertest;
@@ -33,11 +32,7 @@ TEST_F(ProgramRuns, ARunEndsWhollyAndTheNextStartsAfresh) {
     testsupport::TestHttpServer server;
     QImage red(64, 48, QImage::Format_RGB32);
     red.fill(Qt::red);
-    const QByteArray jpeg = testsupport::ImageToJpeg(red, 90);
-    server.Handle("/slow.jpg", [jpeg](const httplib::Request&, httplib::Response& response) {
-        QThread::msleep(300);
-        response.set_content(jpeg.toStdString(), "image/jpeg");
-    });
+    server.ReplyAfter(300, "/slow.jpg", testsupport::ImageToJpeg(red, 90), "image/jpeg");
     WriteData("conf.ini", "[Basic]\r\nFadeValue=150\r\n");
     WriteListIni("[1]\r\n[2]\r\n[3]\r\n");
     for (const QString id : {"1", "2", "3"}) {

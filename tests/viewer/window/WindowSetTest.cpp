@@ -147,11 +147,7 @@ TEST_F(WindowSet, RemovingAWindowWhoseLoadWaitsHandsNothingOver) {
     testsupport::TestHttpServer server;
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(Qt::red);
-    const QByteArray jpeg = testsupport::ImageToJpeg(picture, 90);
-    server.Handle("/slow.jpg", [jpeg](const httplib::Request&, httplib::Response& response) {
-        QThread::msleep(400);
-        response.set_content(jpeg.toStdString(), "image/jpeg");
-    });
+    server.ReplyAfter(400, "/slow.jpg", testsupport::ImageToJpeg(picture, 90), "image/jpeg");
     StartWith({"", ""});
     QPointer<TForm1> second = Program().WindowList.at(1);
     second->SetSource(server.Url("/slow.jpg"));
