@@ -52,8 +52,8 @@ public:
 
     // ---- properties ----
     bool OnTop() const { return FOnTop; }
-    // Puts the window into the top-most band or takes it out (the others on top stay there) and
-    // stores "StayOnTop"; the same value again changes and writes nothing.
+    // Puts the window into the top-most band or takes it out (the others on top stay there), stores
+    // "StayOnTop" and checks "Stay on top" to match; the same value again changes and writes nothing.
     void SetOnTop(bool Value);
     int FrameWidth() const { return FFrameWidth; }
     // The picture's inset inside Shape1, less one pixel; re-lays the window out.
