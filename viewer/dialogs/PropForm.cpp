@@ -348,9 +348,7 @@ void TPropForm::Button1Click() {
     s.Write(*ListIni, w->ID);
     w->WebTimer->SetInterval(IntervalMilliseconds(s.Interval));
     w->RealSize = v.RealSize;
-    w->aRealSize->setChecked(v.RealSize);
     w->RandomOrder = v.RandomOrder;
-    w->aRandomOrder->setChecked(v.RandomOrder);
     w->MaxBlendValue = v.Transparency;
     w->PlayList = v.PlayList;
     w->WritePlayList();
@@ -358,7 +356,8 @@ void TPropForm::Button1Click() {
         w->SetImageFrame(QString());
     ListIni->WriteString(w->ID, QStringLiteral("ImageFrame"), w->ImageFrame());
     OldonTop = cbShowOnTop->isChecked();
-    w->aStayonTop->setChecked(OldonTop);
+    // "Stay on top" shows its check mark from OnTop, which the closing sets to OldonTop.
+    w->RefreshCommands();
     w->NormalizeImage(w, 0);
 }
 

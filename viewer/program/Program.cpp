@@ -148,7 +148,7 @@ int RunGlimmora(int argc, char** argv) {
     auto aboutForm = std::make_unique<TAboutForm>();
     AboutForm = aboutForm.get();
     for (TForm1* window : WindowList)
-        window->EnableDialogCommands();
+        window->RefreshCommands();
 
     const int rc = MainForm->Closed() ? 0 : QApplication::exec();
     // Nothing is written at the end: the windows, and loaders still running, end with the process

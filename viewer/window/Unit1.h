@@ -10,12 +10,11 @@
 #include "PictureWindow.h"
 #include "TiledPanel.h"
 #include "Timer.h"
+#include "WindowCommands.h"
 #include "WindowSettings.h"
 #include "WindowState.h"
 
-#include <QAction>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -41,48 +40,20 @@ public:
     TLabel* Label1;
     TLabel* lLoading;
     QLineEdit* Edit1;
-    QMenu* PopupMenu1;
-    QObject* ActionManager1;
-    QMenu* pmDrop;
     TTimer* WebTimer;
     TTimer* EnumTimer;
     TOpenDialog* OpenDialog;
     TBrowseForFolderDialog* OpenDirDialog;
 
-    QAction* aNewPic;
-    QAction* aSetImage;
-    QAction* aCloseAll;
-    QAction* aRemove;
-    QAction* aOpenLst;
-    QAction* aEditLabel;
-    QAction* aShowOne;
-    QAction* aRealSize;
-    QAction* aStayonTop;
-    QAction* aRandomOrder;
-    QAction* aAddToList;
-    QAction* aNewFolder;
-    QAction* aSetDirectory;
-    QAction* aAddDirToList;
-    QAction* aAbout;
-    QAction* aSetScript;
-    QAction* aAddScript;
-    QAction* aNewScript;
-    QAction* aProperties;
-    QAction* aEditScript;
-    QAction* aPause;
-    QAction* aPlay;
-    QAction* aNext;
-    QAction* aPrevious;
-    QAction* aCopyImageURL;
-    QAction* aCopyPageURL;
-    QAction* aCopyImage;
-    QAction* aCopyImageWithFrame;
-    QAction* aOptions;
+    // The actions and menus, wired to the handlers below.
+    TWindowCommands& Commands() const { return *FCommands; }
+    // Gives the commands the state of the window's switches and of the shared dialogs made so far.
+    void RefreshCommands();
 
     // ---- properties ----
     bool OnTop() const { return FOnTop; }
-    // Puts the window into the top-most band or takes it out (the others on top stay there) and
-    // stores "StayOnTop"; the same value again changes and writes nothing.
+    // Puts the window into the top-most band or takes it out (the others on top stay there), stores
+    // "StayOnTop" and checks "Stay on top" to match; the same value again changes and writes nothing.
     void SetOnTop(bool Value);
     int FrameWidth() const { return FFrameWidth; }
     // The picture's inset inside Shape1, less one pixel; re-lays the window out.
@@ -190,8 +161,6 @@ public:
     void aOpenLstExecute();
     void aOptionsExecute();
     void aAboutExecute();
-    // The dialog commands work once their dialogs are made.
-    void EnableDialogCommands();
 
     // ---- mouse, drops, clipboard and hidden commands ----
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -231,8 +200,6 @@ public:
 
     // The label's font drawn without smoothing, so the colour key leaves no fringe.
     static void DisableFontSmoothing(QLabel* label);
-    // Every action of the window, in the order of the form's action list.
-    QList<QAction*> Actions() const;
     // The loader running for this window, if any.
     TImageLoader* CurLoader() const;
 
@@ -241,9 +208,7 @@ private:
     void CreateComponents();
     void CreateFader();
     void CreateFrame();
-    void CreateActions();
-    void CreateMenus();
-    QAction* NewAction(const QString& name, const QString& caption, void (TForm1::*handler)() = nullptr);
+    void CreateCommands();
 
     void ApplyCaptionFont(const TFont& font);
     void SetImageAndScriptSource(int filterIndex, const QString& initialDir);
@@ -282,4 +247,5 @@ private:
     int FShownMaxSize = -1;
     QPointer<TImageLoader> FCurLoader;
     std::unique_ptr<TFader> FFader;
+    TWindowCommands* FCommands = nullptr; // a child of the window
 };

@@ -37,7 +37,7 @@ void TForm1::WMDropFiles(const QStringList& paths) {
 
     FDropTag = dmNone;
     TPopupMenuRequest request;
-    const QList<QAction*> items = pmDrop->actions();
+    const QList<QAction*> items = FCommands->pmDrop->actions();
     for (const QAction* item : items)
         request.Items << (item->isSeparator() ? QString() : item->text());
     request.At = QCursor::pos();

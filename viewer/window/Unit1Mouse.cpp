@@ -191,7 +191,7 @@ void TForm1::lMoveMouseUp(Qt::MouseButton Button, QPoint pos) {
 void TForm1::Image1ContextPopup(QPoint pos) {
     if (Movetag == 100 || ResizeStart)
         lMoveMouseUp(Qt::RightButton, pos);
-    PopupMenu1->popup(Image1->mapToGlobal(pos));
+    FCommands->PopupMenu1->popup(Image1->mapToGlobal(pos));
 }
 
 void TForm1::lMoveDblClick() {

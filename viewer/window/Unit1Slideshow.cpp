@@ -81,13 +81,13 @@ void TForm1::aPreviousExecute() {
 
 void TForm1::aRandomOrderExecute() {
     RandomOrder = !RandomOrder;
-    aRandomOrder->setChecked(RandomOrder);
+    RefreshCommands();
     WriteWindowSetting(ID, QStringLiteral("RandomOrder"), RandomOrder);
 }
 
 void TForm1::aRealSizeExecute() {
     RealSize = !RealSize;
-    aRealSize->setChecked(RealSize);
+    RefreshCommands();
     NormalizeImage(this, 0);
     IsResize = true;
     if (RealSize && !IsEmpty)

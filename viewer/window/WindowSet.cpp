@@ -143,9 +143,9 @@ void TForm1::SetOnTop(bool Value) {
             if (window != this && window->OnTop())
                 SetStaysOnTop(window, true);
     WriteWindowSetting(ID, QStringLiteral("StayOnTop"), FOnTop);
+    RefreshCommands();
 }
 
 void TForm1::aStayonTopExecute() {
     SetOnTop(!OnTop());
-    aStayonTop->setChecked(OnTop());
 }

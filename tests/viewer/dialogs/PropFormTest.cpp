@@ -78,8 +78,8 @@ protected:
     void Open(TForm1* w, TEnd how, std::function<void(TPropForm&)> change) {
         end = how;
         opened = std::move(change);
-        ASSERT_TRUE(w->aProperties->isEnabled());
-        w->aProperties->trigger();
+        ASSERT_TRUE(w->Commands().aProperties->isEnabled());
+        w->Commands().aProperties->trigger();
         EXPECT_FALSE(PropForm->isVisible());
         EXPECT_EQ(PropForm->SourceForm(), nullptr);
     }
@@ -203,8 +203,8 @@ const DialogCase dialogCases[] = {
      [](TForm1& w, const TWindowSettings& s, const QString&) {
          EXPECT_EQ(s.MaxBlendValue, 120);
          EXPECT_EQ(w.MaxBlendValue, 120);
-         EXPECT_TRUE(s.RandomOrder && w.RandomOrder && w.aRandomOrder->isChecked());
-         EXPECT_TRUE(s.RealSize && w.RealSize && w.aRealSize->isChecked());
+         EXPECT_TRUE(s.RandomOrder && w.RandomOrder && w.Commands().aRandomOrder->isChecked());
+         EXPECT_TRUE(s.RealSize && w.RealSize && w.Commands().aRealSize->isChecked());
          EXPECT_FALSE(s.CaptionVisible || w.CaptionVisible);
          EXPECT_FALSE(s.LoadingVisible || w.LoadingVisible);
      }},
@@ -255,7 +255,7 @@ const DialogCase dialogCases[] = {
      [](TPropForm& f, TForm1&, const QString&) { f.cbShowOnTop->setChecked(true); },
      [](TForm1& w, const TWindowSettings& s, const QString&) {
          EXPECT_TRUE(w.OnTop());
-         EXPECT_TRUE(w.aStayonTop->isChecked());
+         EXPECT_TRUE(w.Commands().aStayonTop->isChecked());
          EXPECT_TRUE(s.StayOnTop);
      }},
     {"Cancel: Show on top newly checked keeps the earlier state", "", TEnd::Cancel,

@@ -59,7 +59,7 @@ TEST_F(PictureWindows, AClickWritesThePlaceTheWindowHas) {
         EXPECT_EQ(Stored(w, "Top"), 140);
         EXPECT_EQ(Stored(w, "Left"), 130);
     }
-    w->PopupMenu1->hide();
+    w->Commands().PopupMenu1->hide();
 }
 
 // ---- the resize grip ----
@@ -96,7 +96,7 @@ TEST_P(GripPress, APressStartsAResizeOnlyInTheCorner) {
     EXPECT_EQ(w->ResizeStart, c.Grip);
     QTest::mouseRelease(sender, c.Button, {}, at);
     EXPECT_FALSE(w->ResizeStart);
-    w->PopupMenu1->hide();
+    w->Commands().PopupMenu1->hide();
 }
 
 // The inset is the frame width + 1: 9 keeps the picture out of the grip, 3 gives it 8 pixels.
