@@ -29,8 +29,8 @@ struct TWindowSettings {
     static inline const QString KeyStayOnTop = QStringLiteral("StayOnTop");
     static inline const QString KeyTop = QStringLiteral("Top");
     static inline const QString KeyLeft = QStringLiteral("Left");
-    // The caption editor's text. Written only: the caption shown always comes from the picture, so
-    // no setting here holds it.
+    // The caption editor's text. Written only: the next caption shown is the picture's own again
+    // (or its file name), so no setting holds it.
     static inline const QString KeyCaption = QStringLiteral("Caption");
 
     bool RealSize = false;
