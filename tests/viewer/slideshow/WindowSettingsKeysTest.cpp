@@ -125,16 +125,17 @@ TEST_P(WindowSettingsKey, WrittenAloneIsReadIntoItsOwnSetting) {
     EXPECT_EQ(TWindowSettings::Read(TIniFile(List()), "7"), expected);
 }
 
-// The whole section written holds the setting under the same key, as the single-key writers
-// store it.
-TEST_P(WindowSettingsKey, WrittenWholeStoresTheSettingUnderItsKey) {
+// The whole section written holds each setting under the same key, as the single-key writers
+// store it, and leaves the key that is written only as it was.
+TEST_P(WindowSettingsKey, WrittenWholeHoldsTheSettingUnderItsKey) {
     const KeyCase& c = GetParam();
-    if (!c.set)
-        GTEST_SKIP() << "written only by the caption editor";
     TWindowSettings s;
-    c.set(s);
     {
         TIniFile ini(List());
+        if (c.set)
+            c.set(s);
+        else
+            WriteValue(ini, "7", c.key, c.value);
         s.Write(ini, "7");
     }
     const TIniFile read(List());
