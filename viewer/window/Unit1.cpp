@@ -183,25 +183,12 @@ void TForm1::FormCreate() {
 void TForm1::ApplySettings(const TWindowSettings& stored, const QRect& desktop) {
     TWindowSettings s = stored;
     s.ClampToDesktop(desktop);
-    RealSize = s.RealSize;
-    RandomOrder = s.RandomOrder;
-    RefreshCommands();
-    CaptionVisible = s.CaptionVisible;
-    LoadingVisible = s.LoadingVisible;
-    ApplyCaptionFont(s.CaptionFont);
-
-    Image1->resize(s.ImageWidth, s.ImageHeight);
-    SetFrameWidth(s.FrameWidth);
+    ApplyPlaySettings(s);
+    ApplyPictureBox(QSize(s.ImageWidth, s.ImageHeight));
+    ApplyLookSettings(s, AllLookSettings & ~TLookSettings(TLookSetting::ImageFrame | TLookSetting::Opacity));
     // The frame's tiles are read by the fit below.
     FImageFrame = !s.ImageFrame.isEmpty() && !QFileInfo(s.ImageFrame).isDir() ? QString() : s.ImageFrame;
-    MaxBlendValue = s.MaxBlendValue;
-    Shape1->SetBrushColor(s.FrameColor);
-    SetAlphaBlendValue(s.MaxBlendValue & 0xFF);
-    WebTimer->SetInterval(IntervalMilliseconds(s.Interval));
     SetOnTop(s.StayOnTop);
-    MaxSize = qMax(Image1->width(), Image1->height());
-    RealWidth = Image1->width();
-    RealHeight = Image1->height();
     const QSize storedBox(stored.ImageWidth, stored.ImageHeight);
     const bool fitted = storedBox != QSize(s.ImageWidth, s.ImageHeight) && !storedBox.isEmpty();
     FStoredBox = fitted ? storedBox : QSize();
@@ -209,6 +196,62 @@ void TForm1::ApplySettings(const TWindowSettings& stored, const QRect& desktop) 
     // Placed before the fit, which raises when the frame's corners cannot be read.
     move(s.Left, s.Top);
     NormalizeImage(this, 0);
+}
+
+void TForm1::ApplyPlaySettings(const TWindowSettings& s) {
+    RealSize = s.RealSize;
+    RandomOrder = s.RandomOrder;
+    RefreshCommands();
+    WebTimer->SetInterval(IntervalMilliseconds(s.Interval));
+    MaxBlendValue = s.MaxBlendValue;
+    SetAlphaBlendValue(s.MaxBlendValue & 0xFF);
+}
+
+void TForm1::ApplyLookSettings(const TWindowSettings& s, TLookSettings which) {
+    if (which & TLookSetting::CaptionFont)
+        ApplyCaptionFont(s.CaptionFont);
+    if (which & TLookSetting::FrameColor)
+        Shape1->SetBrushColor(s.FrameColor);
+    if (which & TLookSetting::ImageFrame)
+        SetImageFrame(s.ImageFrame);
+    if (which & TLookSetting::FrameWidth)
+        SetFrameWidth(s.FrameWidth);
+    if (which & TLookSetting::CaptionVisible) {
+        CaptionVisible = s.CaptionVisible;
+        ShowLabel();
+    }
+    if (which & TLookSetting::LoadingVisible)
+        LoadingVisible = s.LoadingVisible;
+    if (which & TLookSetting::Opacity)
+        SetAlphaBlendValue(s.MaxBlendValue);
+}
+
+void TForm1::ApplyPictureBox(QSize box) {
+    Image1->resize(box);
+    MaxSize = qMax(box.width(), box.height());
+    RealWidth = box.width();
+    RealHeight = box.height();
+}
+
+TWindowSettings TForm1::Settings() const {
+    TWindowSettings s;
+    s.RealSize = RealSize;
+    s.RandomOrder = RandomOrder;
+    s.CaptionVisible = CaptionVisible;
+    s.LoadingVisible = LoadingVisible;
+    s.CaptionFont = CaptionFont();
+    const QSize box = SizeToStore();
+    s.ImageWidth = box.width();
+    s.ImageHeight = box.height();
+    s.FrameWidth = FFrameWidth;
+    s.ImageFrame = FImageFrame;
+    s.MaxBlendValue = MaxBlendValue;
+    s.FrameColor = Shape1->BrushColor();
+    s.Interval = qRound(WebTimer->Interval() / 1000.0);
+    s.StayOnTop = FOnTop;
+    s.Top = y();
+    s.Left = x();
+    return s;
 }
 
 // ---- properties ----

@@ -53,7 +53,8 @@ public:
     // ---- properties ----
     bool OnTop() const { return FOnTop; }
     // Puts the window into the top-most band or takes it out (the others on top stay there), stores
-    // "StayOnTop" and checks "Stay on top" to match; the same value again changes and writes nothing.
+    // it (TWindowSettings::KeyStayOnTop) and checks "Stay on top" to match; the same value again
+    // changes and writes nothing.
     void SetOnTop(bool Value);
     int FrameWidth() const { return FFrameWidth; }
     // The picture's inset inside Shape1, less one pixel; re-lays the window out.
@@ -70,9 +71,19 @@ public:
     // its picture area and moves it to the stored place. A stored box that had to be fitted inside the
     // desktop stays stored as it is until the user sets another size (SizeToStore).
     void ApplySettings(const TWindowSettings& s, const QRect& desktop = {});
-    // The picture area's size as "ImageWidth" and "ImageHeight" store it: the size shown, unless the
-    // stored box was fitted inside a smaller desktop and the user has not set another size since;
-    // then what the stored box would show (the stored box itself while no picture is shown).
+    // The slideshow's settings: real size and random order with their commands' check marks, the
+    // interval, and the opacity the window rests at, shown at once.
+    void ApplyPlaySettings(const TWindowSettings& s);
+    // The settings named, on a window that is laid out, in TLookSetting's order. The frame folder
+    // is read at once (SetImageFrame: a corner that cannot be read raises).
+    void ApplyLookSettings(const TWindowSettings& s, TLookSettings which = AllLookSettings);
+    // The settings as the window shows them: the picture area as stored (SizeToStore), the place it
+    // stands at, the interval in whole seconds.
+    TWindowSettings Settings() const;
+    // The picture area's size as the section stores it (KeyImageWidth, KeyImageHeight): the size
+    // shown, unless the stored box was fitted inside a smaller desktop and the user has not set
+    // another size since; then what the stored box would show (the stored box itself while no
+    // picture is shown).
     QSize SizeToStore() const;
 
     // ---- window set ----
@@ -211,6 +222,8 @@ private:
     void CreateCommands();
 
     void ApplyCaptionFont(const TFont& font);
+    // The picture area's box, which a picture is fitted into.
+    void ApplyPictureBox(QSize box);
     void SetImageAndScriptSource(int filterIndex, const QString& initialDir);
     // The files the set commands offer: pictures (their folder remembered) or scripts; none when cancelled.
     QStringList ChooseImages();

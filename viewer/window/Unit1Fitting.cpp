@@ -46,8 +46,8 @@ void TForm1::NormalizeImage(TForm1* f, int IsEffect) {
         f->FShownMaxSize = -1;
     // A value the section already holds is not written again (TIniFile leaves such writes out).
     const QSize stored = f->SizeToStore();
-    WriteWindowSetting(f->ID, QStringLiteral("ImageWidth"), stored.width());
-    WriteWindowSetting(f->ID, QStringLiteral("ImageHeight"), stored.height());
+    WriteWindowSetting(f->ID, TWindowSettings::KeyImageWidth, stored.width());
+    WriteWindowSetting(f->ID, TWindowSettings::KeyImageHeight, stored.height());
     f->RefreshShape();
 }
 

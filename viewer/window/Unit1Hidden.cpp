@@ -97,7 +97,7 @@ void TForm1::Edit1KeyDown(int Key) {
     if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
         const QString text = Edit1->text();
         if (ListIni)
-            ListIni->WriteString(ID, QStringLiteral("Caption"), text);
+            ListIni->WriteString(ID, TWindowSettings::KeyCaption, text);
         Label1->SetCaption(text);
         Edit1Exit();
     } else if (Key == Qt::Key_Escape) {

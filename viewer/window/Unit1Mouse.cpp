@@ -184,8 +184,8 @@ void TForm1::lMoveMouseUp(Qt::MouseButton Button, QPoint pos) {
     Movetag = 0;
     StartDrag = false;
     const QPoint place = ScreenPos();
-    WriteWindowSetting(ID, QStringLiteral("Top"), place.y());
-    WriteWindowSetting(ID, QStringLiteral("Left"), place.x());
+    WriteWindowSetting(ID, TWindowSettings::KeyTop, place.y());
+    WriteWindowSetting(ID, TWindowSettings::KeyLeft, place.x());
 }
 
 void TForm1::Image1ContextPopup(QPoint pos) {
@@ -283,8 +283,8 @@ void TForm1::Shape1MouseUp() {
     ResizeStart = false;
     MaxSize = ResizedMaxSize(Image1->size());
     NormalizeImage(this, 0);
-    WriteWindowSetting(ID, QStringLiteral("ImageWidth"), Image1->width());
-    WriteWindowSetting(ID, QStringLiteral("ImageHeight"), Image1->height());
+    WriteWindowSetting(ID, TWindowSettings::KeyImageWidth, Image1->width());
+    WriteWindowSetting(ID, TWindowSettings::KeyImageHeight, Image1->height());
     if (IsEmpty)
         return;
     // Set only when a load follows: a flag left set would make the next script step a mere re-fit.

@@ -82,7 +82,7 @@ void TForm1::aPreviousExecute() {
 void TForm1::aRandomOrderExecute() {
     RandomOrder = !RandomOrder;
     RefreshCommands();
-    WriteWindowSetting(ID, QStringLiteral("RandomOrder"), RandomOrder);
+    WriteWindowSetting(ID, TWindowSettings::KeyRandomOrder, RandomOrder);
 }
 
 void TForm1::aRealSizeExecute() {
@@ -92,7 +92,7 @@ void TForm1::aRealSizeExecute() {
     IsResize = true;
     if (RealSize && !IsEmpty)
         StartLoader(GetCurPlayItem());
-    WriteWindowSetting(ID, QStringLiteral("RealSize"), RealSize);
+    WriteWindowSetting(ID, TWindowSettings::KeyRealSize, RealSize);
 }
 
 void TForm1::SetImageAndScriptSource(int filterIndex, const QString& initialDir) {
