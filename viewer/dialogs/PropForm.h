@@ -130,7 +130,6 @@ private:
     void SelectFrameRows(const QString& imageFrame);
     void SetPlaylistLines(const QStringList& lines);
     void AddFromOpenDialog(int filterIndex, const QString& initialDir, bool storeFolder);
-    void Guarded(const std::function<void()>& handler);
 
     QPointer<TForm1> FSourceForm;
     TFont OldFont;
