@@ -9,7 +9,6 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPointer>
-#include <functional>
 
 class QCheckBox;
 class QListWidget;
