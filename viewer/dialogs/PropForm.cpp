@@ -90,7 +90,7 @@ TPropForm::TPropForm()
     // The result is OK before the handler runs: a failing step still closes as after "Save".
     connect(Button1, &QPushButton::clicked, this, [this] {
         setResult(QDialog::Accepted);
-        Guarded([this] { Button1Click(); });
+        Guarded(this, [this] { Button1Click(); });
         accept();
     });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
@@ -140,7 +140,7 @@ void TPropForm::CreateSettingsPage() {
     connect(TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
     connect(cbCaptionVisible, &QCheckBox::toggled, this, [this] { cbCaptionVisibleClick(); });
     connect(cbLoadingVisible, &QCheckBox::toggled, this, [this] { cbLoadingVisibleClick(); });
-    connect(Label8, &TLinkLabel::Click, this, [this] { Guarded([this] { Button3Click(); }); });
+    connect(Label8, &TLinkLabel::Click, this, [this] { Guarded(this, [this] { Button3Click(); }); });
 }
 
 void TPropForm::CreateFramePage() {
@@ -174,24 +174,18 @@ void TPropForm::CreateFramePage() {
 
     connect(rbSimple, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
-            Guarded([this] { rbSimpleClick(); });
+            Guarded(this, [this] { rbSimpleClick(); });
     });
     connect(rbImageFrame, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
-            Guarded([this] { rbImageFrameClick(); });
+            Guarded(this, [this] { rbImageFrameClick(); });
     });
-    connect(eFrameWidth, &QSpinBox::valueChanged, this, [this] { Guarded([this] { eFrameWidthChange(); }); });
-    connect(Label7, &TLinkLabel::Click, this, [this] { Guarded([this] { Button4Click(); }); });
-    connect(Label6, &TLinkLabel::Click, this, [this] { Guarded([this] { Label6Click(); }); });
-    connect(lbFrames, &QListWidget::itemClicked, this, [this] { Guarded([this] { lbFramesClick(); }); });
-}
-
-void TPropForm::Guarded(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        ShowException(error, this);
-    }
+    connect(eFrameWidth, &QSpinBox::valueChanged, this,
+            [this] { Guarded(this, [this] { eFrameWidthChange(); }); });
+    connect(Label7, &TLinkLabel::Click, this, [this] { Guarded(this, [this] { Button4Click(); }); });
+    connect(Label6, &TLinkLabel::Click, this, [this] { Guarded(this, [this] { Label6Click(); }); });
+    connect(lbFrames, &QListWidget::itemClicked, this,
+            [this] { Guarded(this, [this] { lbFramesClick(); }); });
 }
 
 void TPropForm::Execute(TForm1& window) {

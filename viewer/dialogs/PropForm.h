@@ -10,7 +10,6 @@
 
 #include <QLabel>
 #include <QPointer>
-#include <functional>
 
 class QCheckBox;
 class QListWidget;
@@ -130,7 +129,6 @@ private:
     void SelectFrameRows(const QString& imageFrame);
     void SetPlaylistLines(const QStringList& lines);
     void AddFromOpenDialog(int filterIndex, const QString& initialDir, bool storeFolder);
-    void Guarded(const std::function<void()>& handler);
     // Shows the dialog's settings named on the window; a picture frame is previewed with its folder.
     void Preview(TLookSettings which, const QString& imageFrame = QString());
     // The "Settings" and "Frame" pages as "Save" stores them, without the playlist.

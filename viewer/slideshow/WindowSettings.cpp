@@ -1,8 +1,8 @@
 #include "WindowSettings.h"
 
 #include "Fitting.h"
+#include "FontIni.h"
 #include "IniFile.h"
-#include "Useful.h"
 
 #include <algorithm>
 #include <climits>

@@ -4,6 +4,7 @@
 #include "DefaultPicture.h"
 #include "DosDateTime.h"
 #include "Exceptions.h"
+#include "Font.h"
 #include "Forms.h"
 #include "ImageLoader.h"
 #include "IniFile.h"
@@ -12,7 +13,6 @@
 #include "PlayList.h"
 #include "ProcessValues.h"
 #include "Pult.h"
-#include "Useful.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -54,7 +54,7 @@ void TForm1::CreateComponents() {
     Image1->SetPicture(DefaultPicture());
     Image1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Image1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { Guarded([this, at] { Image1ContextPopup(at); }); });
+            [this](const QPoint& at) { Guarded(this, [this, at] { Image1ContextPopup(at); }); });
 
     // The shadow first, so the caption is drawn above it.
     Label3 = new TLabel(this, QStringLiteral("Label3"), QStringLiteral("Image caption"));
@@ -62,8 +62,8 @@ void TForm1::CreateComponents() {
     Label1 = new TLabel(this, QStringLiteral("Label1"), QStringLiteral("Image caption"));
     Label1->move(8, 191);
     ApplyCaptionFont(TWindowSettings::DefaultCaptionFont());
-    connect(Label1, &TLabel::Click, this, [this] { Guarded([this] { Label1Click(); }); });
-    connect(Label3, &TLabel::Click, this, [this] { Guarded([this] { Label1Click(); }); });
+    connect(Label1, &TLabel::Click, this, [this] { Guarded(this, [this] { Label1Click(); }); });
+    connect(Label3, &TLabel::Click, this, [this] { Guarded(this, [this] { Label1Click(); }); });
 
     lLoading = new TLabel(this, QStringLiteral("lLoading"), QStringLiteral("Loading..."));
     QFont loadingFont(QStringLiteral("Tahoma"));
@@ -80,13 +80,15 @@ void TForm1::CreateComponents() {
     Edit1->hide();
 
     WebTimer = new TTimer(this, QStringLiteral("WebTimer"), 30000, true);
-    connect(WebTimer, &TTimer::Timer, this, [this] { Guarded([this] { WebTimerTimer(); }); });
+    connect(WebTimer, &TTimer::Timer, this, [this] { Guarded(this, [this] { WebTimerTimer(); }); });
     EnumTimer = ShowOneTimer(); // one for the process, as Form1 may be removed
 
-    OpenDialog = new TOpenDialog(this, QStringLiteral("OpenDialog"));
+    OpenDialog = new TFileDialog(TFileDialogKind::Open, this);
+    OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
     OpenDialog->Filter = QStringLiteral("Supported images|*.jpg;*.bmp|Ondrila scipt|*.script");
     OpenDialog->MultiSelect = true;
-    OpenDirDialog = new TBrowseForFolderDialog(this, QStringLiteral("OpenDirDialog"));
+    OpenDirDialog = new TFileDialog(TFileDialogKind::Folder, this);
+    OpenDirDialog->setObjectName(QStringLiteral("OpenDirDialog"));
 }
 
 void TForm1::CreateFader() {
@@ -111,7 +113,7 @@ void TForm1::CreateFader() {
 
 void TForm1::CreateCommands() {
     FCommands =
-        new TWindowCommands(*this, [this](const std::function<void()>& handler) { Guarded(handler); });
+        new TWindowCommands(*this, [this](const std::function<void()>& handler) { Guarded(this, handler); });
     RefreshCommands();
 }
 
@@ -159,14 +161,6 @@ void TForm1::HistoryAdd(const QString& ValURL, const QString& ValItem, const QSt
 void TForm1::ClearCurLoader(const TImageLoader* loader) {
     if (FCurLoader == loader)
         FCurLoader = nullptr;
-}
-
-void TForm1::Guarded(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        ShowException(error, this);
-    }
 }
 
 // ---- creation and settings ----

@@ -4,7 +4,7 @@
 #include "Controls.h"
 #include "ExceptionBox.h"
 #include "Fader.h"
-#include "FileDialogs.h"
+#include "FileDialog.h"
 #include "FrameControls.h"
 #include "FrameTiles.h"
 #include "PictureWindow.h"
@@ -42,8 +42,8 @@ public:
     QLineEdit* Edit1;
     TTimer* WebTimer;
     TTimer* EnumTimer;
-    TOpenDialog* OpenDialog;
-    TBrowseForFolderDialog* OpenDirDialog;
+    TFileDialog* OpenDialog;
+    TFileDialog* OpenDirDialog;
 
     // The actions and menus, wired to the handlers below.
     TWindowCommands& Commands() const { return *FCommands; }
@@ -184,7 +184,6 @@ public:
     void Image1ContextPopup(QPoint pos);
     void Image1MouseEnter();
     void Image1MouseLeave();
-    void Image1DragOver();
     void Shape1MouseDown(QObject* Sender, QPoint pos);
     void Shape1MouseMove(QObject* Sender, QPoint pos);
     void Shape1MouseUp();
@@ -224,13 +223,11 @@ private:
     void ApplyCaptionFont(const TFont& font);
     // The picture area's box, which a picture is fitted into.
     void ApplyPictureBox(QSize box);
-    void SetImageAndScriptSource(int filterIndex, const QString& initialDir);
-    // The files the set commands offer: pictures (their folder remembered) or scripts; none when cancelled.
+    // The first chosen item becomes the source, the rest are appended; none, nothing happens.
+    void SetChosenSource(const QStringList& items);
+    // The files the commands offer: pictures (their folder remembered) or scripts; none when cancelled.
     QStringList ChooseImages();
     QStringList ChooseScripts();
-
-    // Runs a handler; a failure is shown in the application's error box.
-    void Guarded(const std::function<void()>& handler);
 
     // mouse, drops, clipboard and hidden commands
     void CreateMouseRouting();

@@ -49,7 +49,8 @@ void TForm1::WMDropFiles(const QStringList& paths) {
         Replace1Click(items.at(chosen)->data().toInt());
 
     TForm1* target = this;
-    try {
+    // A failure skips the remaining paths; the end of the drop still runs below.
+    Guarded(this, [&] {
         // The paths added to the list go in with one write: a write per path would write a
         // selection of thousands of files thousands of times over.
         QStringList added;
@@ -72,10 +73,7 @@ void TForm1::WMDropFiles(const QStringList& paths) {
         }
         if (target && !added.isEmpty())
             target->AddToPlayList(added);
-    } catch (const std::exception& error) {
-        // The remaining paths are skipped; the end of the drop still runs below.
-        ShowException(error, this);
-    }
+    });
     if (!self)
         return;
     Dragging = false;

@@ -1,3 +1,4 @@
+#include "ExceptionBox.h"
 #include "IniFile.h"
 #include "ProcessValues.h"
 #include "Unit1.h"
@@ -12,13 +13,8 @@ TTimer* TForm1::ShowOneTimer() {
     static QPointer<TTimer> timer;
     if (!timer) {
         timer = new TTimer(QCoreApplication::instance(), QStringLiteral("EnumTimer"), 5000, false);
-        QObject::connect(timer, &TTimer::Timer, QCoreApplication::instance(), [] {
-            try {
-                EnumTimerTimer();
-            } catch (const std::exception& error) {
-                ShowException(error);
-            }
-        });
+        QObject::connect(timer, &TTimer::Timer, QCoreApplication::instance(),
+                         [] { Guarded(nullptr, [] { EnumTimerTimer(); }); });
     }
     return timer;
 }

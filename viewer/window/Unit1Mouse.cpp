@@ -4,8 +4,8 @@
 #include "Pult.h"
 #include "ResizeGrip.h"
 #include "Unit1.h"
-#include "Useful.h"
 #include "WindowDrag.h"
+#include "WindowsStandIns.h"
 
 #include <QEnterEvent>
 #include <QKeyEvent>
@@ -35,7 +35,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         return static_cast<QMouseEvent*>(event)->position().toPoint();
     };
     bool handled = false;
-    Guarded([&] {
+    Guarded(this, [&] {
         // The pointer arriving or pressing: whatever follows uses the window's place on the screen.
         if (type == QEvent::Enter || type == QEvent::MouseButtonPress || type == QEvent::DragEnter)
             ScreenPos();
@@ -213,10 +213,6 @@ void TForm1::Image1MouseLeave() {
     SetHoverOpacity(false);
     StartDrag = false;
     Movetag = 0;
-}
-
-void TForm1::Image1DragOver() {
-    Dragging = true;
 }
 
 void TForm1::Shape1MouseDown(QObject* Sender, QPoint pos) {

@@ -2,6 +2,7 @@
 #include "Forms.h"
 #include "ImageLoader.h"
 #include "IniFile.h"
+#include "ItemChoice.h"
 #include "MessageSeam.h"
 #include "ProcessValues.h"
 #include "Pult.h"
@@ -92,8 +93,9 @@ void TForm1::aNewPicExecute() {
 }
 
 void TForm1::aNewFolderExecute() {
-    if (OpenDirDialog->Execute())
-        NewWindowFromItems({OpenDirDialog->Directory});
+    const QString folder = ChooseItemFolder(*OpenDirDialog, this);
+    if (!folder.isEmpty())
+        NewWindowFromItems({folder});
 }
 
 void TForm1::aNewScriptExecute() {

@@ -374,6 +374,33 @@ TEST_F(Slideshow, ToScriptStartsInTheScriptsFolder) {
     EXPECT_TRUE(fileRequests.front().InitialDir.endsWith("/Scripts"));
 }
 
+TEST_F(Slideshow, EachDialogStartsInItsOwnFolderWhateverWasChosenBefore) {
+    StartWith({Picture("a.bmp")});
+    chosenFiles = {Picture("b.bmp")};
+    w->aSetImage->trigger();
+    WaitForLoad(w);
+    const QString scripts = Pictures() + "/scripts";
+    testsupport::WriteBytes(scripts + "/s.script", "begin end.");
+    chosenFiles = {scripts + "/s.script"};
+    w->aSetScript->trigger();
+    EXPECT_TRUE(fileRequests.back().InitialDir.endsWith("/Scripts"));
+    EXPECT_EQ(fileRequests.back().FileName, "") << "a name chosen before would open the pictures' folder";
+    EXPECT_EQ(TIniFile(dataDir + "conf.ini").ReadString("InitFolders", "Images", ""), scripts + "/")
+        << "the set-script command stores its folder for the next picture choice";
+    WaitForLoad(w);
+
+    chosenFolder = Pictures();
+    w->aSetDirectory->trigger();
+    EXPECT_EQ(fileRequests.back().InitialDir, "") << "the first folder choice starts at the root";
+    WaitForLoad(w);
+    chosenFolder.clear();
+    w->aAddDirToList->trigger();
+    EXPECT_EQ(fileRequests.back().Kind, TFileDialogKind::Folder);
+    EXPECT_EQ(fileRequests.back().InitialDir, Pictures())
+        << "a folder choice starts where the last one ended";
+    EXPECT_EQ(w->PlayList, QStringList{Pictures()}) << "a cancelled folder dialog adds nothing";
+}
+
 TEST_F(Slideshow, ToFolderMakesTheFolderThePlaylist) {
     const QString folder = Pictures() + "/set";
     WritePicture(folder + "/p.bmp", 90, 60, Qt::red);
