@@ -327,8 +327,7 @@ void TForm1::ApplySettings(const TWindowSettings& stored, const QRect& desktop) 
     ApplyCaptionFont(s.CaptionFont);
 
     Image1->resize(s.ImageWidth, s.ImageHeight);
-    SetFrameWidth(s.FrameWidth);
-    // The frame's tiles are read by the fit below.
+    // The frame's tiles are read by the layout below.
     FImageFrame = !s.ImageFrame.isEmpty() && !QFileInfo(s.ImageFrame).isDir() ? QString() : s.ImageFrame;
     MaxBlendValue = s.MaxBlendValue;
     Shape1->SetBrushColor(s.FrameColor);
@@ -345,7 +344,8 @@ void TForm1::ApplySettings(const TWindowSettings& stored, const QRect& desktop) 
     FShownMaxSize = fitted ? MaxSize : -1;
     // Placed before the fit, which raises when the frame's corners cannot be read.
     move(s.Left, s.Top);
-    NormalizeImage(this, 0);
+    // One layout: the stored frame width insets the picture (an image frame sets its own).
+    SetFrameWidth(s.FrameWidth);
 }
 
 // ---- properties ----
