@@ -3,6 +3,8 @@
 #include "Fitting.h"
 #include "PultPlace.h"
 
+#include <utility>
+
 namespace {
 
 QSize PictureArea(const TWindowLayoutInput& in) {
@@ -16,8 +18,8 @@ QSize PictureArea(const TWindowLayoutInput& in) {
 TFrameInset Inset(const TWindowLayoutInput& in, QSize area) {
     if (in.InsetByFrameWidth)
         return InsetPicture(in.Shape1, area, in.FrameWidth);
-    const QPoint margin = in.Image1.topLeft() - in.Shape1;
-    return {QRect(in.Image1.topLeft(), area), QRect(in.Shape1, area + QSize(2 * margin.x(), 2 * margin.y()))};
+    const QRect image1(in.Image1.topLeft(), area);
+    return {image1, AroundPicture(in.Shape1, image1)};
 }
 
 // The window takes the size of its visible controls, as far as their places reach.

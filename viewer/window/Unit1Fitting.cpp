@@ -13,7 +13,7 @@ void TForm1::Normalize(std::optional<int> frameWidth) {
     // keeps its proportions in an area of any shape, centred.
     Image1->Proportional = IsEmpty;
     SetLabelText(); // ShowLabel: its size is the layout's, which sizes the window
-    const std::exception_ptr failure = LayOut({.Fit = true, .FrameWidth = frameWidth});
+    const std::exception_ptr failure = LayOut({.Fit = true, .FrameWidth = frameWidth, .Reload = false});
 
     // A corner resize sets MaxSize: from then on the user's size is the stored one.
     if (FShownMaxSize >= 0 && MaxSize != FShownMaxSize)

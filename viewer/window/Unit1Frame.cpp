@@ -5,7 +5,8 @@
 #include "Unit1.h"
 
 void TForm1::BuildFrame(TForm1* Window, bool Reload) {
-    if (const std::exception_ptr failure = Window->LayOut({.Reload = Reload}))
+    if (const std::exception_ptr failure =
+            Window->LayOut({.Fit = false, .FrameWidth = std::nullopt, .Reload = Reload}))
         std::rethrow_exception(failure);
 }
 

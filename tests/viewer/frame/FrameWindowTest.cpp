@@ -348,8 +348,9 @@ TEST_P(FrameWidthChange, LaysTheWindowOutOnce) {
         const QRect last = widget == w ? QRect(QPoint(), w->size()) : widget->geometry();
         EXPECT_EQ(rect, last) << widget->objectName().toStdString() << " passed through a layout";
     }
-    if (c.ImageFrame)
+    if (c.ImageFrame) {
         EXPECT_EQ(QRect(QPoint(), w->size()), window);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -179,16 +179,18 @@ TEST_P(WindowLayoutTable, PartsFitTogether) {
     EXPECT_EQ(out.Label1, QPoint(c.in.Label1Left, out.Shape1.bottom() + 1 + 5));
     EXPECT_EQ(out.Label3, out.Label1 + QPoint(1, 1));
     EXPECT_GT(out.Loading.y(), out.Shape1.bottom());
-    if (c.in.CaptionVisible && !c.in.IsEmpty)
+    if (c.in.CaptionVisible && !c.in.IsEmpty) {
         EXPECT_GT(out.Loading.y(), out.Label3.y() + c.in.Label3.Size.height() - 1);
+    }
     // The play panel centred on the picture, standing on its bottom edge.
     EXPECT_EQ(out.Panel.y() + PanelSize.height(), out.Image1.bottom() + 1);
     EXPECT_LE(qAbs(2 * out.Panel.x() + PanelSize.width() - (2 * out.Image1.left() + out.Image1.width())), 1);
 
     const QRect window(QPoint(0, 0), out.Window);
     EXPECT_TRUE(window.contains(out.Shape1));
-    if (c.in.Loading.Shown)
+    if (c.in.Loading.Shown) {
         EXPECT_TRUE(window.contains(QRect(out.Loading, c.in.Loading.Size)));
+    }
 
     EXPECT_EQ(out.Tiled, c.in.Tiles.has_value());
     if (!out.Tiled) {
