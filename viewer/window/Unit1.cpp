@@ -179,8 +179,10 @@ void TForm1::ApplySettings(const TWindowSettings& stored, const QRect& desktop) 
     s.ClampToDesktop(desktop);
     ApplyPlaySettings(s);
     ApplyPictureBox(QSize(s.ImageWidth, s.ImageHeight));
-    ApplyLookSettings(s, AllLookSettings & ~TLookSettings(TLookSetting::ImageFrame | TLookSetting::Opacity));
-    // The frame's tiles are read by the fit below.
+    // The frame width is laid out once, below, with the frame folder and the place.
+    ApplyLookSettings(s, AllLookSettings & ~TLookSettings(TLookSetting::ImageFrame | TLookSetting::Opacity |
+                                                          TLookSetting::FrameWidth));
+    // The frame's tiles are read by the layout below.
     FImageFrame = !s.ImageFrame.isEmpty() && !QFileInfo(s.ImageFrame).isDir() ? QString() : s.ImageFrame;
     SetOnTop(s.StayOnTop);
     const QSize storedBox(stored.ImageWidth, stored.ImageHeight);
@@ -189,7 +191,8 @@ void TForm1::ApplySettings(const TWindowSettings& stored, const QRect& desktop) 
     FShownMaxSize = fitted ? MaxSize : -1;
     // Placed before the fit, which raises when the frame's corners cannot be read.
     move(s.Left, s.Top);
-    NormalizeImage(this, 0);
+    // One layout: the stored frame width insets the picture (an image frame sets its own).
+    SetFrameWidth(s.FrameWidth);
 }
 
 void TForm1::ApplyPlaySettings(const TWindowSettings& s) {

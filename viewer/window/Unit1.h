@@ -11,14 +11,17 @@
 #include "TiledPanel.h"
 #include "Timer.h"
 #include "WindowCommands.h"
+#include "WindowLayout.h"
 #include "WindowSettings.h"
 #include "WindowState.h"
 
 #include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The picture window: a borderless, colour-keyed, alpha-blended window that shows one picture in
 // a frame with a caption below it, and plays its playlist as a slideshow. Its settings, playlist and
@@ -57,7 +60,8 @@ public:
     // changes and writes nothing.
     void SetOnTop(bool Value);
     int FrameWidth() const { return FFrameWidth; }
-    // The picture's inset inside Shape1, less one pixel; re-lays the window out.
+    // The picture's inset inside Shape1, less one pixel; fits and re-lays the window out (an image
+    // frame then sets its own).
     void SetFrameWidth(int Value);
     const QString& ImageFrame() const { return FImageFrame; }
     // The frame folder, '' for the plain frame.
@@ -99,8 +103,9 @@ public:
     void aStayonTopExecute();
 
     // ---- frame ----
-    // Builds, re-lays out or removes Window's frame; Reload reads every tile again, else only a
-    // frame not read yet is read. A corner tile that cannot be read raises.
+    // Builds, re-lays out or removes Window's frame, laying the window out around its picture as it
+    // stands; Reload reads every tile again, else only a frame not read yet is read. A corner tile
+    // that cannot be read raises once the window is laid out without it.
     static void BuildFrame(TForm1* Window, bool Reload);
     // The frame's controls, for whoever routes the grip corner's mouse events.
     const TFrameControls& FrameControls() const { return *FFrame; }
@@ -112,6 +117,8 @@ public:
     void SetSource(const QString& Item);
 
     // ---- fitting, captions, fades ----
+    // Fits f's picture to its box and lays f out around it; "ImageWidth" and "ImageHeight" are
+    // written. A frame that cannot be read raises once the rest is done.
     void NormalizeImage(TForm1* f, int IsEffect);
     void ShowLabel();
     void Label1Click();
@@ -248,7 +255,25 @@ private:
     void NewWindowFromItems(const QStringList& items);
     TFrameTiles FFrameTiles;
     std::unique_ptr<TFrameControls> FFrame;
-    int FFrameWidthNesting = 0;
+
+    // ---- layout ----
+    struct TLayoutRequest {
+        bool Fit = false;              // fit the picture to the box (NormalizeImage)
+        std::optional<int> FrameWidth; // a new frame width: the picture goes in by it
+        bool Reload = false;           // every tile of the frame is read again
+    };
+    // NormalizeImage, with a new frame width when one is given.
+    void Normalize(std::optional<int> frameWidth);
+    // ShowLabel's text, leaving the window's size to whoever calls.
+    void SetLabelText();
+    // Reads the frame's tiles the layout needs; with no frame read before, one that cannot be read
+    // leaves the plain frame, and raises.
+    void ReadFrameTiles(bool Reload);
+    // Lays the whole window out once and applies it. The frame's read error is handed back, for the
+    // caller to raise once its own steps are done.
+    std::exception_ptr LayOut(const TLayoutRequest& request);
+    TWindowLayoutInput LayoutInput(const TLayoutRequest& request) const;
+    void ApplyLayout(const TWindowLayout& layout);
 
     int FAlphaBlendValue = 255;
     // The stored box and the MaxSize shown for it, while the desktop keeps the window smaller than
