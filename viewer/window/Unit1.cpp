@@ -171,7 +171,6 @@ void TForm1::FormCreate() {
     DisableFontSmoothing(Label3);
     CaptionVisible = true;
     LoadingVisible = true;
-    ResizeStart = false;
 }
 
 void TForm1::ApplySettings(const TWindowSettings& stored, const QRect& desktop) {

@@ -12,6 +12,7 @@
 #include "Timer.h"
 #include "WindowCommands.h"
 #include "WindowLayout.h"
+#include "WindowGesture.h"
 #include "WindowSettings.h"
 #include "WindowState.h"
 
@@ -191,11 +192,12 @@ public:
     void Image1ContextPopup(QPoint pos);
     void Image1MouseEnter();
     void Image1MouseLeave();
-    void Shape1MouseDown(QObject* Sender, QPoint pos);
-    void Shape1MouseMove(QObject* Sender, QPoint pos);
-    void Shape1MouseUp();
-    void Shape1MouseEnter();
-    void Shape1MouseLeave();
+    // Shape1's handlers serve the frame's corner tile imBotRight too.
+    void Shape1MouseDown(QObject* Sender, Qt::MouseButton Button, QPoint pos);
+    void Shape1MouseMove(QObject* Sender, Qt::MouseButtons Shift, QPoint pos, QPoint screenPos);
+    void Shape1MouseUp(QObject* Sender);
+    void Shape1MouseEnter(QObject* Sender);
+    void Shape1MouseLeave(QObject* Sender);
     void Label1MouseEnter(TLabel* Sender);
     void Label1MouseLeave(TLabel* Sender);
     void FormMouseEnter() {}
@@ -219,6 +221,8 @@ public:
     static void DisableFontSmoothing(QLabel* label);
     // The loader running for this window, if any.
     TImageLoader* CurLoader() const;
+    // The pointer's gesture under way on the window, if any.
+    const TWindowGesture& Gesture() const { return FGesture; }
 
 private:
     void FormCreate();
@@ -240,15 +244,21 @@ private:
     void CreateMouseRouting();
     void SetHoverOpacity(bool enter);
     bool IsBotRightCorner(const QObject* sender) const;
+    TPointerPart PartOf(const QObject* sender) const;
+    // The window as the gesture reads it, for an event from sender.
+    TGestureWindow GestureWindow(const QObject* sender);
+    // Does what the gesture returned; menuAt is where the picture's menu opens, on the screen.
+    void ApplyGesture(const TGestureAction& action, QPoint menuAt = {});
     // The frame around Shape1's new rectangle after a grip step; a failure shows once per drag.
     void RelayoutFrameAfterResize();
-    bool MovingItself() const override { return StartDrag || ResizeStart; }
+    // The grip's release: fits the picture to the box, stores its size and loads the item again.
+    void FinishResize();
+    bool MovingItself() const override { return FGesture.MovingWindow(); }
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     int FDropTag = 0;
-    QPoint FGrabOffset; // where the press on the picture was, in the window's coordinates
-    bool FResizeErrorShown = false;
+    TWindowGesture FGesture;
 
     // ---- window set and frame ----
     // The first item through NewWindowFromItem, the others appended to the new window's playlist.

@@ -21,7 +21,7 @@ void TForm1::dropEvent(QDropEvent* event) {
     const QStringList paths = TakeDropAsCopy(*event, false);
     if (paths.isEmpty())
         return;
-    Dragging = true;
+    FGesture.DragSeen();
     if (PultForm)
         PultForm->SetSourceForm(nullptr);
     // The menu opens once the drop has returned to the source, not in a loop nested in it.
@@ -31,7 +31,7 @@ void TForm1::dropEvent(QDropEvent* event) {
 
 void TForm1::WMDropFiles(const QStringList& paths) {
     const QPointer<TForm1> self(this);
-    Dragging = true;
+    FGesture.DragSeen();
     if (PultForm)
         PultForm->SetSourceForm(nullptr);
 
@@ -76,7 +76,7 @@ void TForm1::WMDropFiles(const QStringList& paths) {
     });
     if (!self)
         return;
-    Dragging = false;
+    FGesture.DropEnded();
     if (PultForm)
         PultForm->SetSourceForm(this);
 }
