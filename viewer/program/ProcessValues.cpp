@@ -6,7 +6,7 @@
 #include "IniFile.h"
 #include "PathParts.h"
 #include "Unit1.h"
-#include "Useful.h"
+#include "WindowsStandIns.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>

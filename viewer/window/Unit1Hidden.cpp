@@ -1,3 +1,4 @@
+#include "ExceptionBox.h"
 #include "GlimmoraProgram.h"
 #include "IniFile.h"
 #include "ProcessValues.h"
@@ -13,13 +14,8 @@ TTimer* TForm1::ShowOneTimer() {
     std::unique_ptr<TTimer>& timer = Program().ShowOneTimer;
     if (!timer) {
         timer = std::make_unique<TTimer>(nullptr, QStringLiteral("EnumTimer"), 5000, false);
-        QObject::connect(timer.get(), &TTimer::Timer, timer.get(), [] {
-            try {
-                EnumTimerTimer();
-            } catch (const std::exception& error) {
-                ShowException(error);
-            }
-        });
+        QObject::connect(timer.get(), &TTimer::Timer, timer.get(),
+                         [] { Guarded(nullptr, [] { EnumTimerTimer(); }); });
     }
     return timer.get();
 }
@@ -98,7 +94,7 @@ void TForm1::Edit1KeyDown(int Key) {
     if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
         const QString text = Edit1->text();
         if (Program().ListIni)
-            Program().ListIni->WriteString(ID, QStringLiteral("Caption"), text);
+            Program().ListIni->WriteString(ID, TWindowSettings::KeyCaption, text);
         Label1->SetCaption(text);
         Edit1Exit();
     } else if (Key == Qt::Key_Escape) {

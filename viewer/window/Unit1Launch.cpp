@@ -31,8 +31,13 @@ void TForm1::aAboutExecute() {
         ExecuteModalForm(*Program().AboutForm);
 }
 
-void TForm1::EnableDialogCommands() {
-    aProperties->setEnabled(Program().PropForm != nullptr);
-    aOptions->setEnabled(Program().OptionsForm != nullptr);
-    aAbout->setEnabled(Program().AboutForm != nullptr);
+void TForm1::RefreshCommands() {
+    TWindowFacts facts;
+    facts.RealSize = RealSize;
+    facts.RandomOrder = RandomOrder;
+    facts.OnTop = OnTop();
+    facts.PropertiesDialog = Program().PropForm != nullptr;
+    facts.OptionsDialog = Program().OptionsForm != nullptr;
+    facts.AboutDialog = Program().AboutForm != nullptr;
+    FCommands->Refresh(facts);
 }

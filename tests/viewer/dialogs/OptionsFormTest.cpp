@@ -41,7 +41,7 @@ protected:
         Program().OptionsForm = std::make_unique<TOptionsForm>();
         form = Program().OptionsForm.get();
         for (TForm1* window : Program().WindowList)
-            window->EnableDialogCommands();
+            window->RefreshCommands();
     }
     TImageCache& Cache() { return *Program().Loaders->Cache(); }
     void WaitForCount() {
@@ -59,7 +59,7 @@ protected:
     // Opens the dialog from the first window's menu and lets the test act on it.
     void Open(const std::function<void(TOptionsForm&)>& act) {
         ModalFormAnswer answer([&](QDialog& dialog) { act(static_cast<TOptionsForm&>(dialog)); });
-        Program().Form1->aOptions->trigger();
+        Program().Form1->Commands().aOptions->trigger();
         ASSERT_EQ(answer.shown.size(), 1) << "the options dialog was not shown";
         EXPECT_EQ(answer.shown.front(), Program().OptionsForm.get());
         EXPECT_EQ(answer.parents.front(), nullptr) << "no picture window owns the shared dialog";
@@ -320,18 +320,18 @@ TEST_F(OptionsDialog, AnAutostartEntryThatCannotBeWrittenOrRemovedIsShown) {
 
 TEST_F(OptionsDialog, CommandsWaitForTheirDialogs) {
     Start();
-    EXPECT_FALSE(Program().Form1->aOptions->isEnabled());
-    EXPECT_FALSE(Program().Form1->aAbout->isEnabled());
+    EXPECT_FALSE(Program().Form1->Commands().aOptions->isEnabled());
+    EXPECT_FALSE(Program().Form1->Commands().aAbout->isEnabled());
     ModalFormAnswer answer([](QDialog&) {});
-    Program().Form1->aOptions->trigger();
+    Program().Form1->Commands().aOptions->trigger();
     EXPECT_TRUE(answer.shown.isEmpty());
     Program().OptionsForm = std::make_unique<TOptionsForm>();
-    Program().Form1->EnableDialogCommands();
-    EXPECT_TRUE(Program().Form1->aOptions->isEnabled());
-    EXPECT_FALSE(Program().Form1->aAbout->isEnabled());
+    Program().Form1->RefreshCommands();
+    EXPECT_TRUE(Program().Form1->Commands().aOptions->isEnabled());
+    EXPECT_FALSE(Program().Form1->Commands().aAbout->isEnabled());
     // A window made later finds the dialog there.
     TForm1 later(Program().ListsDir);
-    EXPECT_TRUE(later.aOptions->isEnabled());
+    EXPECT_TRUE(later.Commands().aOptions->isEnabled());
 }
 
 TEST_F(OptionsDialog, ClosingTheDialogLeavesTheProgramRunning) {

@@ -17,7 +17,7 @@ QList<bool> Visible() {
 TEST_F(PictureWindows, ShowOneShowsTheWindowsInTurnAndOffShowsAllOpaque) {
     StartWindows({{100, 100}, {300, 100}, {500, 100}}, "MaxBlendValue=120\r\n");
     TForm1* second = Program().WindowList.at(1);
-    second->aShowOne->trigger();
+    second->Commands().aShowOne->trigger();
     EXPECT_TRUE(TForm1::ShowOneTimer()->Enabled());
     EXPECT_EQ(Visible(), (QList<bool>{true, false, false}));
     TForm1::EnumTimerTimer();
@@ -34,7 +34,7 @@ TEST_F(PictureWindows, ShowOneShowsTheWindowsInTurnAndOffShowsAllOpaque) {
     TForm1::EnumTimerTimer();
     EXPECT_EQ(Visible(), (QList<bool>{true, false})) << "with none visible the first comes next";
 
-    second->aShowOne->trigger();
+    second->Commands().aShowOne->trigger();
     EXPECT_FALSE(TForm1::ShowOneTimer()->Enabled());
     EXPECT_EQ(Visible(), (QList<bool>{true, true}));
     for (TForm1* window : Program().WindowList)
@@ -44,7 +44,7 @@ TEST_F(PictureWindows, ShowOneShowsTheWindowsInTurnAndOffShowsAllOpaque) {
 class CaptionEditor : public PictureWindows {
 protected:
     void Edit(const QString& text) {
-        w->aEditLabel->trigger();
+        w->Commands().aEditLabel->trigger();
         ASSERT_TRUE(w->Edit1->isVisibleTo(w));
         ASSERT_FALSE(w->Label1->isVisibleTo(w));
         EXPECT_EQ(w->Edit1->y(), w->Label1->y());

@@ -74,7 +74,7 @@ TEST_F(LaunchCommands, EditScriptOpensTheCurrentScriptOnly) {
             Program().Form1->HistoryList.Add("u2", "/s/newer.script", "c", "");
             Program().Form1->HistoryList.Position = 1;
         }
-        Program().Form1->aEditScript->trigger();
+        Program().Form1->Commands().aEditScript->trigger();
         if (!c.expected.isEmpty()) {
             expected << "1" << c.expected;
             EXPECT_EQ(WaitForLines(EditorLog(), int(expected.size())), expected) << c.label;
@@ -84,7 +84,7 @@ TEST_F(LaunchCommands, EditScriptOpensTheCurrentScriptOnly) {
     Program().Form1->IsHistory = false;
     Program().Form1->PlayList = {"/s/last.script"};
     Program().Form1->CurPlayCount = 0;
-    Program().Form1->aEditScript->trigger();
+    Program().Form1->Commands().aEditScript->trigger();
     expected << "1"
              << "/s/last.script";
     EXPECT_EQ(WaitForLines(EditorLog(), int(expected.size())), expected);
@@ -97,12 +97,12 @@ TEST_F(LaunchCommands, NoEditorBesideTheProgramIsNoError) {
     ASSERT_TRUE(QFile::remove(Editor()));
     Program().Form1->PlayList = {"/s/a.script"};
     Program().Form1->CurPlayCount = 0;
-    Program().Form1->aEditScript->trigger();
+    Program().Form1->Commands().aEditScript->trigger();
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     // The log could have been written: with the editor back, the same command writes it, and it
     // then holds that one start only.
     WriteStandIn(Editor());
-    Program().Form1->aEditScript->trigger();
+    Program().Form1->Commands().aEditScript->trigger();
     EXPECT_EQ(WaitForLines(EditorLog(), 2), (QStringList{"1", "/s/a.script"}));
 }
 
@@ -110,16 +110,17 @@ TEST_F(LaunchCommands, OpenListFileStartsTheListEditorAsItStands) {
     const QString editor = programFolder.filePath("My Tools/list editor");
     WriteStandIn(editor);
     Program().ConfIni->WriteString("Basic", "ListEditor", editor);
-    EXPECT_FALSE(Program().Form1->aOpenLst->isVisible()) << "the command is there, its menu entry is not";
+    EXPECT_FALSE(Program().Form1->Commands().aOpenLst->isVisible())
+        << "the command is there, its menu entry is not";
     QFile::remove(Program().Form1->PlayListFile()); // need not exist
-    Program().Form1->aOpenLst->trigger();
+    Program().Form1->Commands().aOpenLst->trigger();
     EXPECT_EQ(WaitForLines(editor + ".log", 2), (QStringList{"1", Program().Form1->PlayListFile()}));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
 TEST_F(LaunchCommands, AListEditorThatCannotStartIsNoError) {
     Program().ConfIni->WriteString("Basic", "ListEditor", programFolder.filePath("no such editor"));
-    Program().Form1->aOpenLst->trigger();
+    Program().Form1->Commands().aOpenLst->trigger();
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
