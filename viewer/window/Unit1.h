@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -225,6 +226,9 @@ public:
     // One tick of show-one mode over WindowList; its timer is the process's, not a window's.
     static void EnumTimerTimer();
     static TTimer* ShowOneTimer();
+    // The pause after each opacity step of a show-one fade (5 ms); returns the one it replaces, so
+    // tests can shorten it and put it back.
+    static std::chrono::milliseconds SetShowOneStepDelay(std::chrono::milliseconds delay);
     void aEditLabelExecute();
     void Edit1KeyDown(int Key);
     void Edit1Exit();

@@ -101,6 +101,8 @@ void TForm1::SetImageAndScriptSource(int filterIndex, const QString& initialDir)
     if (!OpenDialog->Execute())
         return;
     const QStringList files = OpenDialog->Files;
+    // Both set commands keep the chosen folder as the pictures' one, a script's too: the next
+    // picture dialog opens where the user chose last.
     ConfIni->WriteString(QStringLiteral("InitFolders"), QStringLiteral("Images"),
                          pathparts::FolderPart(files.first()));
     SetSource(files.first());
