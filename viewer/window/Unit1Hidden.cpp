@@ -1,3 +1,4 @@
+#include "ExceptionBox.h"
 #include "IniFile.h"
 #include "ProcessValues.h"
 #include "Unit1.h"
@@ -13,13 +14,8 @@ TTimer* TForm1::ShowOneTimer() {
     static QPointer<TTimer> timer;
     if (!timer) {
         timer = new TTimer(QCoreApplication::instance(), QStringLiteral("EnumTimer"), 5000, false);
-        QObject::connect(timer, &TTimer::Timer, QCoreApplication::instance(), [] {
-            try {
-                EnumTimerTimer();
-            } catch (const std::exception& error) {
-                ShowException(error);
-            }
-        });
+        QObject::connect(timer, &TTimer::Timer, QCoreApplication::instance(),
+                         [] { Guarded(nullptr, [] { EnumTimerTimer(); }); });
     }
     return timer;
 }
@@ -104,10 +100,9 @@ void TForm1::aEditLabelExecute() {
 void TForm1::Edit1KeyDown(int Key) {
     if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
         const QString text = Edit1->text();
-        // Stored, never read back: a typed caption lasts until the next picture's caption replaces
-        // it, while list.ini keeps the key as the program has always written it.
+        // Stored, never read back: the typed caption lasts until the next picture's replaces it.
         if (ListIni)
-            ListIni->WriteString(ID, QStringLiteral("Caption"), text);
+            ListIni->WriteString(ID, TWindowSettings::KeyCaption, text);
         Label1->SetCaption(text);
         Edit1Exit();
     } else if (Key == Qt::Key_Escape) {
