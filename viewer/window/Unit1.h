@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -213,6 +214,9 @@ public:
     // One tick of show-one mode over WindowList; its timer is the process's, not a window's.
     static void EnumTimerTimer();
     static TTimer* ShowOneTimer();
+    // The pause after each opacity step of a show-one fade (5 ms); returns the one it replaces, so
+    // tests can shorten it and put it back.
+    static std::chrono::milliseconds SetShowOneStepDelay(std::chrono::milliseconds delay);
     void aEditLabelExecute();
     void Edit1KeyDown(int Key);
     void Edit1Exit();

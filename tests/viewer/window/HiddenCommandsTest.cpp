@@ -14,7 +14,23 @@ QList<bool> Visible() {
     return visible;
 }
 
-TEST_F(PictureWindows, ShowOneShowsTheWindowsInTurnAndOffShowsAllOpaque) {
+// Show-one mode with fades that do not pause between their steps; the mode's timer, the process's,
+// is off again for the tests that follow.
+class ShowOne : public PictureWindows {
+protected:
+    void SetUp() override {
+        PictureWindows::SetUp();
+        productionDelay = TForm1::SetShowOneStepDelay(std::chrono::milliseconds(0));
+    }
+    void TearDown() override {
+        TForm1::ShowOneTimer()->SetEnabled(false);
+        TForm1::SetShowOneStepDelay(productionDelay);
+        PictureWindows::TearDown();
+    }
+    std::chrono::milliseconds productionDelay{};
+};
+
+TEST_F(ShowOne, ShowsTheWindowsInTurnAndOffShowsAllOpaque) {
     StartWindows({{100, 100}, {300, 100}, {500, 100}}, "MaxBlendValue=120\r\n");
     TForm1* second = WindowList.at(1);
     second->Commands().aShowOne->trigger();
