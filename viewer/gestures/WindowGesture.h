@@ -52,12 +52,11 @@ struct TGestureAction {
     bool WritePlace = false;             // "Top" and "Left" from where the window stands
     bool LaunchCommand = false;          // the picture's command through the shell
     bool OpenMenu = false;               // the picture's menu at the pointer
-
-    bool operator==(const TGestureAction&) const = default;
 };
 
 class TWindowGesture {
 public:
+    // pos in the part's coordinates. A grip drag still under way, its release lost, ends first.
     TGestureAction Press(TPointerPart part, Qt::MouseButton button, QPoint pos, const TGestureWindow& window);
     // pos in the part's coordinates, screenPos on the screen.
     TGestureAction Move(TPointerPart part, Qt::MouseButtons buttons, QPoint pos, QPoint screenPos,
@@ -99,8 +98,7 @@ private:
     int FMX = 0;
     int FMY = 0;
     // Set to 100 by a press on the picture and back to 0 by whatever ends that press. Neither a
-    // count nor a stray constant: 100 is the one value that lets a move carry the window, and a
-    // move tests for exactly that value, so nothing else may write it.
+    // count nor a stray constant but a tag: a move carries the window only while it holds exactly 100.
     int FMovetag = 0;
     bool FStartDrag = false;   // the pointer has left the press point: the window follows it
     bool FResizeStart = false; // a grip drag is under way

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <chrono>
 #include <memory>
 
 class TAboutForm;
@@ -62,6 +63,8 @@ public:
     // Show-one mode's timer: one for the program, as the first window may be removed. Made by the
     // first window.
     std::unique_ptr<TTimer> ShowOneTimer;
+    // The pause after each opacity step of a show-one fade; tests shorten it.
+    std::chrono::milliseconds ShowOneStepDelay{5};
 
     // ---- the values SetUp reads ----
     std::unique_ptr<TIniFile> ConfIni;   // conf.ini in UserDataDir

@@ -11,14 +11,15 @@
 #include "TiledPanel.h"
 #include "Timer.h"
 #include "WindowCommands.h"
-#include "WindowLayout.h"
 #include "WindowGesture.h"
+#include "WindowLayout.h"
 #include "WindowSettings.h"
 #include "WindowState.h"
 
 #include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -214,6 +215,9 @@ public:
     // One tick of show-one mode over WindowList; its timer is the program's, not a window's.
     static void EnumTimerTimer();
     static TTimer* ShowOneTimer();
+    // The pause after each opacity step of a show-one fade (5 ms), the program's; returns the one it
+    // replaces.
+    static std::chrono::milliseconds SetShowOneStepDelay(std::chrono::milliseconds delay);
     void aEditLabelExecute();
     void Edit1KeyDown(int Key);
     void Edit1Exit();

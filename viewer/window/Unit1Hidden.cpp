@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <utility>
 
 // ---- show-one mode ----
 
@@ -36,13 +37,14 @@ void TForm1::aShowOneExecute() {
 
 namespace {
 
-// One step of opacity at a time, each followed by 5 ms and the pending events; stops when the
-// window goes meanwhile.
+// One step of opacity at a time, each followed by the step delay and the pending events; stops
+// when the window goes meanwhile.
 void FadeStepwise(const QPointer<TForm1>& window, int from, int to) {
     const int by = from <= to ? 1 : -1;
     for (int value = from; window; value += by) {
         window->SetAlphaBlendValue(value);
-        QThread::msleep(5);
+        if (const auto delay = Program().ShowOneStepDelay; delay.count() > 0)
+            QThread::msleep(delay.count());
         QCoreApplication::processEvents();
         if (value == to)
             break;
@@ -50,6 +52,10 @@ void FadeStepwise(const QPointer<TForm1>& window, int from, int to) {
 }
 
 } // namespace
+
+std::chrono::milliseconds TForm1::SetShowOneStepDelay(std::chrono::milliseconds delay) {
+    return std::exchange(Program().ShowOneStepDelay, delay);
+}
 
 void TForm1::EnumTimerTimer() {
     TTimer* timer = ShowOneTimer();
@@ -93,6 +99,7 @@ void TForm1::aEditLabelExecute() {
 void TForm1::Edit1KeyDown(int Key) {
     if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
         const QString text = Edit1->text();
+        // Stored, never read back: the typed caption lasts until the next picture's replaces it.
         if (Program().ListIni)
             Program().ListIni->WriteString(ID, TWindowSettings::KeyCaption, text);
         Label1->SetCaption(text);

@@ -108,7 +108,8 @@ void TForm1::aSetImageExecute() {
 }
 
 void TForm1::aSetScriptExecute() {
-    // The scripts' folder is stored as where pictures are chosen next, as "Set image" stores its own.
+    // Stores the scripts' folder as where pictures are chosen next, as "Set image" does: the next
+    // picture dialog opens where the user last chose, whatever was chosen there.
     SetChosenSource(ChooseItemFiles(*OpenDialog, this, 2, ScriptsStartFolder(), true));
 }
 

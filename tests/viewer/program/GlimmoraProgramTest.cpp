@@ -48,6 +48,8 @@ TEST_F(ProgramRuns, ARunEndsWhollyAndTheNextStartsAfresh) {
     Program().AboutForm = std::make_unique<TAboutForm>();
     TTimer* showOne = TForm1::ShowOneTimer();
     showOne->SetEnabled(true);
+    TForm1::SetShowOneStepDelay(std::chrono::milliseconds(0));
+    Program().ScriptEditorFolder = Pictures();
     const QPointer<TForm1> removed = Program().WindowList.at(2);
     removed->aRemoveExecute();
     ASSERT_FALSE(Program().WindowList.contains(removed.data()));
@@ -91,6 +93,8 @@ TEST_F(ProgramRuns, ARunEndsWhollyAndTheNextStartsAfresh) {
     EXPECT_FALSE(next.ConfIni || next.ListIni || next.CommonIni);
     EXPECT_TRUE(next.UserDataDir.isEmpty() && next.ListsDir.isEmpty() && next.CacheDir.isEmpty());
     EXPECT_EQ(next.FadeValue, 100);
+    EXPECT_EQ(next.ShowOneStepDelay, std::chrono::milliseconds(5));
+    EXPECT_TRUE(next.ScriptEditorFolder.isEmpty());
     messages.clear();
     Start();
     EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();

@@ -291,6 +291,8 @@ TEST_F(HostileDrop, OnAWindowOnlyRegularFilesAndFoldersEnterThePlaylistAndNothin
 
 TEST_F(HostileDrop, AHundredThousandFilesOnAWindowGoInWithOneWrite) {
     const QStringList many = ManyFiles(100000);
+    // Paused, so that only the drop could start a load, however long a busy machine takes over it.
+    w->Commands().aPause->trigger();
     choice = "Add to list";
     Drop(many);
     ASSERT_EQ(w->PlayList.size(), many.size() + 1);

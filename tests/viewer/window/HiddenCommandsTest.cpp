@@ -14,7 +14,17 @@ QList<bool> Visible() {
     return visible;
 }
 
-TEST_F(PictureWindows, ShowOneShowsTheWindowsInTurnAndOffShowsAllOpaque) {
+// Show-one mode with fades that do not pause between their steps; the mode's timer and its delay
+// are the run's, and go with it.
+class ShowOne : public PictureWindows {
+protected:
+    void SetUp() override {
+        PictureWindows::SetUp();
+        TForm1::SetShowOneStepDelay(std::chrono::milliseconds(0));
+    }
+};
+
+TEST_F(ShowOne, ShowsTheWindowsInTurnAndOffShowsAllOpaque) {
     StartWindows({{100, 100}, {300, 100}, {500, 100}}, "MaxBlendValue=120\r\n");
     TForm1* second = Program().WindowList.at(1);
     second->Commands().aShowOne->trigger();
