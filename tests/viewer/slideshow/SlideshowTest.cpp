@@ -377,12 +377,12 @@ TEST_F(Slideshow, ToScriptStartsInTheScriptsFolder) {
 TEST_F(Slideshow, EachDialogStartsInItsOwnFolderWhateverWasChosenBefore) {
     StartWith({Picture("a.bmp")});
     chosenFiles = {Picture("b.bmp")};
-    w->aSetImage->trigger();
+    w->Commands().aSetImage->trigger();
     WaitForLoad(w);
     const QString scripts = Pictures() + "/scripts";
     testsupport::WriteBytes(scripts + "/s.script", "begin end.");
     chosenFiles = {scripts + "/s.script"};
-    w->aSetScript->trigger();
+    w->Commands().aSetScript->trigger();
     EXPECT_TRUE(fileRequests.back().InitialDir.endsWith("/Scripts"));
     EXPECT_EQ(fileRequests.back().FileName, "") << "a name chosen before would open the pictures' folder";
     EXPECT_EQ(TIniFile(dataDir + "conf.ini").ReadString("InitFolders", "Images", ""), scripts + "/")
@@ -390,11 +390,11 @@ TEST_F(Slideshow, EachDialogStartsInItsOwnFolderWhateverWasChosenBefore) {
     WaitForLoad(w);
 
     chosenFolder = Pictures();
-    w->aSetDirectory->trigger();
+    w->Commands().aSetDirectory->trigger();
     EXPECT_EQ(fileRequests.back().InitialDir, "") << "the first folder choice starts at the root";
     WaitForLoad(w);
     chosenFolder.clear();
-    w->aAddDirToList->trigger();
+    w->Commands().aAddDirToList->trigger();
     EXPECT_EQ(fileRequests.back().Kind, TFileDialogKind::Folder);
     EXPECT_EQ(fileRequests.back().InitialDir, Pictures())
         << "a folder choice starts where the last one ended";
