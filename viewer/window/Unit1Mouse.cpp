@@ -181,8 +181,8 @@ void TForm1::ApplyGesture(const TGestureAction& a, QPoint menuAt) {
     }
     if (a.WritePlace) {
         const QPoint place = ScreenPos();
-        WriteWindowSetting(ID, QStringLiteral("Top"), place.y());
-        WriteWindowSetting(ID, QStringLiteral("Left"), place.x());
+        WriteWindowSetting(ID, TWindowSettings::KeyTop, place.y());
+        WriteWindowSetting(ID, TWindowSettings::KeyLeft, place.x());
     }
     if (a.LaunchCommand)
         LaunchFile(ImageCommand, QString(), QString(), 1);

@@ -200,8 +200,10 @@ public:
         const QString xvfb = QStandardPaths::findExecutable("Xvfb");
         if (xvfb.isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
             return;
-        // The server picks a free display itself and names it on its output.
-        FServer.start(xvfb, {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
+        // The server picks a free display itself and names it on its output. Without -noreset it
+        // starts over whenever its last client leaves (an xdotool call), and a client connecting
+        // meanwhile is turned away.
+        FServer.start(xvfb, {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
         QDeadlineTimer deadline(10000);
         QByteArray out;
         while (!out.contains('\n') && !deadline.hasExpired() && FServer.state() != QProcess::NotRunning) {
