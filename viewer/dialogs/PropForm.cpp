@@ -359,7 +359,7 @@ void TPropForm::Button1Click() {
     ListIni->WriteString(w->ID, QStringLiteral("ImageFrame"), w->ImageFrame());
     OldonTop = cbShowOnTop->isChecked();
     w->aStayonTop->setChecked(OldonTop);
-    w->NormalizeImage(w, 0);
+    w->NormalizeImage(w);
 }
 
 void TPropForm::FormClose(bool saved) {

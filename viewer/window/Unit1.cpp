@@ -345,7 +345,7 @@ void TForm1::ApplySettings(const TWindowSettings& stored, const QRect& desktop) 
     FShownMaxSize = fitted ? MaxSize : -1;
     // Placed before the fit, which raises when the frame's corners cannot be read.
     move(s.Left, s.Top);
-    NormalizeImage(this, 0);
+    NormalizeImage(this);
 }
 
 // ---- properties ----

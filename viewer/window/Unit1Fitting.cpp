@@ -6,8 +6,7 @@
 #include "Resampler.h"
 #include "Unit1.h"
 
-void TForm1::NormalizeImage(TForm1* f, int IsEffect) {
-    (void)IsEffect; // every caller passes 0; it never had an effect
+void TForm1::NormalizeImage(TForm1* f) {
     // A fitted picture fills the area exactly; the default picture of a window that shows none yet
     // keeps its proportions in an area of any shape, centred.
     f->Image1->Proportional = f->IsEmpty;

@@ -65,7 +65,7 @@ void TForm1::SetFrameWidth(int Value) {
     const TFrameInset inset = InsetPicture(Shape1->pos(), Image1->size(), Value);
     Shape1->setGeometry(inset.Shape1);
     Image1->setGeometry(inset.Image1);
-    NormalizeImage(this, 0);
+    NormalizeImage(this);
 }
 
 void TForm1::SetImageFrame(const QString& Value) {

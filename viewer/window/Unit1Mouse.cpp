@@ -282,7 +282,7 @@ void TForm1::RelayoutFrameAfterResize() {
 void TForm1::Shape1MouseUp() {
     ResizeStart = false;
     MaxSize = ResizedMaxSize(Image1->size());
-    NormalizeImage(this, 0);
+    NormalizeImage(this);
     WriteWindowSetting(ID, QStringLiteral("ImageWidth"), Image1->width());
     WriteWindowSetting(ID, QStringLiteral("ImageHeight"), Image1->height());
     if (IsEmpty)

@@ -33,6 +33,18 @@ void TForm1::StartLoader(const QString& Item) {
     FCurLoader = Loaders->Start(this, Item);
 }
 
+TWindowSnapshot TForm1::Snapshot() const {
+    return {.ImageURL = ImageURL,
+            .ImageCaption = ImageCaption,
+            .ImageCommand = ImageCommand,
+            .RealSize = RealSize,
+            .MaxSize = MaxSize,
+            .IsResize = IsResize,
+            .IsHistory = IsHistory,
+            .RandomOrder = RandomOrder,
+            .PlayCount = PlayCount};
+}
+
 void TForm1::SetSource(const QString& Item) {
     if (Item.isEmpty())
         return;
@@ -88,7 +100,7 @@ void TForm1::aRandomOrderExecute() {
 void TForm1::aRealSizeExecute() {
     RealSize = !RealSize;
     aRealSize->setChecked(RealSize);
-    NormalizeImage(this, 0);
+    NormalizeImage(this);
     IsResize = true;
     if (RealSize && !IsEmpty)
         StartLoader(GetCurPlayItem());

@@ -62,7 +62,7 @@ TForm1* TForm1::NewWindowFromItem(const QString& Item) {
         WriteWindowSetting(W->ID, QStringLiteral("ImageFrame"), W->ImageFrame());
         W->RealWidth = W->Image1->width();
         W->RealHeight = W->Image1->height();
-        NormalizeImage(W, 0);
+        NormalizeImage(W);
     } catch (...) {
         Discard(W);
         throw;
