@@ -7,11 +7,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
-#include <condition_variable>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-#include <mutex>
 #include <ostream>
 
 namespace {
@@ -28,54 +26,6 @@ const QStringList HandOverSteps = {
 };
 const QStringList End = {"HideLoading", "ClearCurLoader"};
 const QStringList RefitOnly = loadertest::HandOverCalls + QStringList{"SetIsResize"} + End;
-
-// A path of the server that answers once the test lets it, so the test can act while a load waits
-// for it. The answer comes at the latest when the object goes.
-class HeldAnswer {
-public:
-    HeldAnswer(TestHttpServer& server, const std::string& path, const QByteArray& body,
-               const std::string& type)
-        : FState(std::make_shared<State>()) {
-        // The state outlives this object: a stopped download's handler may still run.
-        server.Handle(
-            path, [state = FState, body, type](const httplib::Request&, httplib::Response& response) {
-                std::unique_lock lock(state->Lock);
-                state->Asked = true;
-                state->Changed.wait_for(lock, std::chrono::seconds(60), [&] { return state->Open; });
-                response.set_content(body.toStdString(), type);
-            });
-    }
-    ~HeldAnswer() { Open(); }
-
-    // Runs the event loop (the load asks its window on this thread) until the request has come.
-    bool WaitUntilAsked() const {
-        const QDeadlineTimer deadline(30000);
-        while (!Asked()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return true;
-    }
-    void Open() {
-        const std::lock_guard lock(FState->Lock);
-        FState->Open = true;
-        FState->Changed.notify_all();
-    }
-
-private:
-    struct State {
-        std::mutex Lock;
-        std::condition_variable Changed;
-        bool Asked = false;
-        bool Open = false;
-    };
-    bool Asked() const {
-        const std::lock_guard lock(FState->Lock);
-        return FState->Asked;
-    }
-    std::shared_ptr<State> FState;
-};
 
 class LoaderWindow : public ::testing::Test {
 public:
@@ -94,15 +44,26 @@ public:
                          .arg(page, picture)
                          .toUtf8());
     }
-    // The server's answer for the path, held until the test lets it go; returns its address.
+    // The server's answer for the path, held until the test releases it; returns its address.
     QString Hold(const std::string& path, const QByteArray& body, const std::string& type) {
-        held = std::make_unique<HeldAnswer>(server, path, body, type);
+        held = path;
+        server.Hold(path, body, type);
         return server.Url(QString::fromStdString(path));
+    }
+    // Runs the event loop (the load asks its window on this thread) until the held path is asked for.
+    bool WaitUntilAsked() const {
+        const QDeadlineTimer deadline(30000);
+        while (server.RequestCount(held) == 0) {
+            if (deadline.hasExpired())
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return true;
     }
 
     QTemporaryDir dir;
     TestHttpServer server;
-    std::unique_ptr<HeldAnswer> held;
+    std::string held;
     const QByteArray jpeg = EncodeJpeg(ColourPattern(1024, 640), 90);
 };
 
@@ -127,9 +88,9 @@ TEST_P(ChangedDuringTheWork, IsSeenByTheReadsAfterIt) {
     const ChangeCase& c = GetParam();
     TestWindow window;
     const QPointer<TImageLoader> loader = window.StartLoader(c.item(*this, window));
-    ASSERT_TRUE(held->WaitUntilAsked());
+    ASSERT_TRUE(WaitUntilAsked());
     c.change(*this, window);
-    held->Open();
+    server.Release(held);
     ASSERT_TRUE(loadertest::WaitUntilDestroyed(loader));
     EXPECT_EQ(window.Log->Calls, c.calls);
     EXPECT_EQ(window.Picture.size(), c.picture);
@@ -154,7 +115,8 @@ const ChangeCase changeCases[] = {
          window.ImageURL = f.server.Url("/before.jpg");
          return f.PageScript(f.Hold("/page", "<html></html>", "text/html"), f.server.Url("/now.jpg"));
      },
-     [](LoaderWindow& f, TestWindow& window) { window.ImageURL = f.server.Url("/now.jpg"); }, End, QSize(0, 0)},
+     [](LoaderWindow& f, TestWindow& window) { window.ImageURL = f.server.Url("/now.jpg"); }, End,
+     QSize(0, 0)},
 };
 INSTANTIATE_TEST_SUITE_P(Load, ChangedDuringTheWork, ::testing::ValuesIn(changeCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -208,7 +170,7 @@ QPointer<TImageLoader> LoadUntilGone(TestWindow* window, const QString& item) {
 // Starts the load and waits until it asks for the held answer.
 QPointer<TImageLoader> LoadUntilAsked(LoaderWindow& f, TestWindow* window, const QString& item) {
     QPointer<TImageLoader> loader = window->StartLoader(item);
-    EXPECT_TRUE(f.held->WaitUntilAsked());
+    EXPECT_TRUE(f.WaitUntilAsked());
     return loader;
 }
 
