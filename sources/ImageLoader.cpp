@@ -153,21 +153,13 @@ void TImageLoader::WithWindow(const std::function<void(TPictureWindow&)>& action
 
 const TWindowSnapshot& TImageLoader::Window() {
     if (!FWindowSnapshot) {
-        TWindowSnapshot snapshot;
-        WithWindow([&](TPictureWindow& w) { snapshot = w.Snapshot(); });
-        Remember(std::move(snapshot));
+        WithWindow([this](TPictureWindow& w) { FWindowSnapshot = w.Snapshot(); });
+        // The first look comes before any work of the load, unless a branch has set the address
+        // already: this is the address the window showed when the load started.
+        if (FURLFromWindow)
+            SetImageURL(FWindowSnapshot->ImageURL);
     }
     return *FWindowSnapshot;
-}
-
-void TImageLoader::Remember(TWindowSnapshot snapshot) {
-    // The first look comes before any work of the load, unless a branch has set the address already:
-    // this is the address the window showed when the load started.
-    if (FURLFromWindow) {
-        ImageURL = snapshot.ImageURL;
-        FURLFromWindow = false;
-    }
-    FWindowSnapshot = std::move(snapshot);
 }
 
 void TImageLoader::Await(const std::function<void(TPictureWindow&, std::function<void()>)>& start) {
@@ -269,15 +261,14 @@ void TImageLoader::HandOver() {
 }
 
 void TImageLoader::UpdateForm() {
-    THandOver loaded;
-    loaded.ImagePath = ImagePath;
-    loaded.ImageURL = ImageURL;
-    loaded.ImageCaption = ImageCaption;
-    loaded.ImageCommand = ImageCommand;
-    loaded.ImageType = ImageType;
-    loaded.Picture = Image.Bitmap();
-    loaded.RealWidth = RealWidth;
-    loaded.RealHeight = RealHeight;
+    const THandOver loaded{.ImagePath = ImagePath,
+                           .ImageURL = ImageURL,
+                           .ImageCaption = ImageCaption,
+                           .ImageCommand = ImageCommand,
+                           .ImageType = ImageType,
+                           .Picture = Image.Bitmap(),
+                           .RealWidth = RealWidth,
+                           .RealHeight = RealHeight};
     WithWindow([&loaded](TPictureWindow& w) { w.TakeHandOver(loaded); });
 }
 
@@ -326,8 +317,8 @@ void TImageLoader::LoadScript(const QString& Path) {
         WindowMayHaveChanged();
     }
     ImageType = itScript;
-    const bool load = ImageURL != Window().ImageURL || Window().Replaying();
-    if (load)
+    const TWindowSnapshot& window = Window();
+    if (ImageURL != window.ImageURL || window.Replaying())
         LoadImage(ImageURL);
 }
 
@@ -382,11 +373,10 @@ int TImageLoader::TakeFolderEntry(const QString& Path) {
     // One call for the order, the stored position and the new one: no other load's position comes
     // between.
     WithWindow([&](TPictureWindow& w) {
-        Remember(w.Snapshot());
         QStringList& positions = w.GetDirPlayList();
         const qsizetype line = FolderLine(positions, Path);
         const int stored = line >= 0 ? StoredPosition(positions.at(line), Path) : -1;
-        candidate = ChooseFolderEntry(FileList, Window().RandomOrder, stored);
+        candidate = ChooseFolderEntry(FileList, w.Snapshot().RandomOrder, stored);
         const QString taken = Path + u'=' + QString::number(candidate);
         if (line >= 0)
             positions[line] = taken;

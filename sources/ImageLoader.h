@@ -104,7 +104,6 @@ private:
     // The window's fields as the load last read them, read again once the load's own work since
     // then may have let them change.
     const TWindowSnapshot& Window();
-    void Remember(TWindowSnapshot snapshot);
     // Work of the load's own is done (a download, a script run, a folder walk, a decode): the
     // window may have changed meanwhile.
     void WindowMayHaveChanged() { FWindowSnapshot.reset(); }
