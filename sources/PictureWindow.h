@@ -27,6 +27,19 @@ struct TWindowSnapshot {
     bool Replaying() const { return IsResize || IsHistory; }
 };
 
+// The snapshot of a window that keeps these fields under their own names.
+template <class TFields> TWindowSnapshot SnapshotOf(const TFields& w) {
+    return {.ImageURL = w.ImageURL,
+            .ImageCaption = w.ImageCaption,
+            .ImageCommand = w.ImageCommand,
+            .RealSize = w.RealSize,
+            .MaxSize = w.MaxSize,
+            .IsResize = w.IsResize,
+            .IsHistory = w.IsHistory,
+            .RandomOrder = w.RandomOrder,
+            .PlayCount = w.PlayCount};
+}
+
 // What a load hands to its window.
 struct THandOver {
     QString ImagePath; // the item loaded, for the history entry

@@ -179,15 +179,7 @@ void TestWindow::Read() const {
 
 TWindowSnapshot TestWindow::Snapshot() const {
     Read();
-    const TWindowSnapshot now{.ImageURL = ImageURL,
-                              .ImageCaption = ImageCaption,
-                              .ImageCommand = ImageCommand,
-                              .RealSize = RealSize,
-                              .MaxSize = MaxSize,
-                              .IsResize = IsResize,
-                              .IsHistory = IsHistory,
-                              .RandomOrder = RandomOrder,
-                              .PlayCount = PlayCount};
+    const TWindowSnapshot now = SnapshotOf(*this);
     // It may delete the window, and itself with it.
     const std::function<void()> hook = std::exchange(AfterSnapshot, nullptr);
     if (hook)

@@ -34,15 +34,7 @@ void TForm1::StartLoader(const QString& Item) {
 }
 
 TWindowSnapshot TForm1::Snapshot() const {
-    return {.ImageURL = ImageURL,
-            .ImageCaption = ImageCaption,
-            .ImageCommand = ImageCommand,
-            .RealSize = RealSize,
-            .MaxSize = MaxSize,
-            .IsResize = IsResize,
-            .IsHistory = IsHistory,
-            .RandomOrder = RandomOrder,
-            .PlayCount = PlayCount};
+    return SnapshotOf(*this);
 }
 
 void TForm1::SetSource(const QString& Item) {
