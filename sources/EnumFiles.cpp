@@ -27,6 +27,24 @@ bool IsDotEntry(const char* name) {
     return name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2]));
 }
 
+enum class TEntryKind { Skip, Folder, File };
+
+// Sizes an entry of an untyped or non-folder kind: a file (through a link too), a folder, or one to
+// skip: gone since it was listed, or a link to a folder, never followed as it may lead back up the tree.
+TEntryKind StatEntry(int dfd, const char* name, struct stat& st, bool& isLink) {
+    if (fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return TEntryKind::Skip;
+    isLink = S_ISLNK(st.st_mode);
+    if (isLink) {
+        struct stat target;
+        if (fstatat(dfd, name, &target, 0) == 0)
+            st = target;
+        if (S_ISDIR(st.st_mode))
+            return TEntryKind::Skip;
+    }
+    return S_ISDIR(st.st_mode) ? TEntryKind::Folder : TEntryKind::File;
+}
+
 TSearchRec MakeSearchRec(const char* name, const QString& decodedName, const struct stat& st, bool isLink) {
     TSearchRec rec;
     rec.Time = DosDateTimeOfSeconds(st.st_mtim.tv_sec);
@@ -223,17 +241,11 @@ int ListFolder(int folderFd, const QString& folder, const TGetFileAction& onFile
             }
 
             struct stat st;
-            if (fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue; // gone since it was listed
-            const bool isLink = S_ISLNK(st.st_mode);
-            if (isLink) {
-                struct stat target;
-                if (fstatat(dfd, name, &target, 0) == 0)
-                    st = target;
-                if (S_ISDIR(st.st_mode))
-                    continue; // never through a link: it may lead back up the tree
-            }
-            if (S_ISDIR(st.st_mode)) { // a file system that does not type its entries
+            bool isLink = false;
+            const TEntryKind kind = StatEntry(dfd, name, st, isLink);
+            if (kind == TEntryKind::Skip)
+                continue;
+            if (kind == TEntryKind::Folder) { // a file system that does not type its entries
                 const int sub = openat(dfd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
                 if (sub >= 0)
                     count += ListFolder(sub, folder + u'/' + entryName, onFile, stopped);
@@ -316,17 +328,11 @@ int ListFolderFiles(int folderFd, std::vector<std::unique_ptr<FolderListing>>& l
                 continue;
             }
             struct stat st;
-            if (fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue; // gone since it was listed
-            const bool isLink = S_ISLNK(st.st_mode);
-            if (isLink) {
-                struct stat target;
-                if (fstatat(dfd, name, &target, 0) == 0)
-                    st = target;
-                if (S_ISDIR(st.st_mode))
-                    continue; // never through a link: it may lead back up the tree
-            }
-            if (S_ISDIR(st.st_mode)) { // a file system that does not type its entries
+            bool isLink = false;
+            const TEntryKind kind = StatEntry(dfd, name, st, isLink);
+            if (kind == TEntryKind::Skip)
+                continue;
+            if (kind == TEntryKind::Folder) { // a file system that does not type its entries
                 here.SubFolders.append(name, length + 1);
                 continue;
             }

@@ -2,7 +2,7 @@
 
 #include "LinkLabel.h"
 #include "Shell.h"
-#include "Useful.h"
+#include "WindowsStandIns.h"
 
 #include <QFrame>
 #include <QLabel>

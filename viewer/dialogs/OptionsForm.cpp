@@ -53,11 +53,7 @@ TOptionsForm::TOptionsForm()
     // The dialog closes with "OK" whatever the writes do: a failure is shown, and what was written
     // before it stays written.
     connect(Button1, &QPushButton::clicked, this, [this] {
-        try {
-            Button1Click();
-        } catch (const std::exception& error) {
-            ShowException(error, this);
-        }
+        Guarded(this, [this] { Button1Click(); });
         accept();
     });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
@@ -132,13 +128,7 @@ QWidget* TOptionsForm::MakeCachePage() {
     lClearCache = new TLinkLabel(QStringLiteral("lClearCache"), QStringLiteral("Clear cache"));
     lClearCache->setFont(TahomaFont(12));
     SetUnderlined(*lClearCache, true);
-    connect(lClearCache, &TLinkLabel::Click, this, [this] {
-        try {
-            Button3Click();
-        } catch (const std::exception& error) {
-            ShowException(error, this);
-        }
-    });
+    connect(lClearCache, &TLinkLabel::Click, this, [this] { Guarded(this, [this] { Button3Click(); }); });
 
     auto* limit = new QHBoxLayout;
     limit->addWidget(rbCacheMax);
@@ -177,11 +167,7 @@ void TOptionsForm::SetShowModeItem(int item) {
 }
 
 void TOptionsForm::showEvent(QShowEvent* event) {
-    try {
-        FormShow();
-    } catch (const std::exception& error) {
-        ShowException(error, this);
-    }
+    Guarded(this, [this] { FormShow(); });
     TSharedDialog::showEvent(event);
 }
 

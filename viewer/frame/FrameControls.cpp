@@ -14,8 +14,7 @@ const char* ControlName(TFramePart part) {
 
 } // namespace
 
-void TFrameControls::Place(const TFrameTiles& tiles, const QRect& shape1) {
-    const TFrameRects rects = FrameRects(shape1, tiles.Sizes());
+void TFrameControls::Place(const TFrameTiles& tiles, const TFrameRects& rects) {
     for (int i = 0; i < FramePartCount; ++i) {
         const auto part = static_cast<TFramePart>(i);
         const QImage& tile = tiles.Tile(part);

@@ -3,7 +3,6 @@
 #include "FrameGeometry.h"
 
 #include <QPointer>
-#include <QRect>
 #include <functional>
 
 class QWidget;
@@ -19,10 +18,10 @@ class TFrameControls {
 public:
     explicit TFrameControls(QWidget* window) : FWindow(window) {}
 
-    // Places the controls on Shape1's rectangle as the frame's geometry says, making those that are
-    // missing and giving each the tile the set holds; a control whose tile did not change keeps its
-    // picture, so nothing is repainted or scanned again for it.
-    void Place(const TFrameTiles& tiles, const QRect& shape1);
+    // Places the controls where the window's layout puts them, making those that are missing and
+    // giving each the tile the set holds; a control whose tile did not change keeps its picture, so
+    // nothing is repainted or scanned again for it.
+    void Place(const TFrameTiles& tiles, const TFrameRects& rects);
     // Frees the eight controls: the plain frame shows.
     void Remove();
 

@@ -42,6 +42,11 @@ TFrameInset InsetPicture(QPoint shape1, QSize image1, int frameWidth) {
             QRect(shape1, image1 + QSize(2 * margin, 2 * margin))};
 }
 
+QRect AroundPicture(QPoint shape1, const QRect& image1) {
+    const QPoint margin = image1.topLeft() - shape1;
+    return QRect(shape1, image1.size() + QSize(2 * margin.x(), 2 * margin.y()));
+}
+
 TFrameLayout LayOutFrame(const QRect& shape1, const QRect& image1, int frameWidth, const TFrameSizes* tiles) {
     TFrameLayout layout;
     layout.FrameWidth = frameWidth;

@@ -38,13 +38,16 @@ struct TFrameInset {
     QRect Shape1;
 };
 TFrameInset InsetPicture(QPoint shape1, QSize image1, int frameWidth);
+// The rectangle behind the picture from shape1's top-left, with the picture's left and top margins
+// repeated on the right and at the bottom.
+QRect AroundPicture(QPoint shape1, const QRect& image1);
 
-// A window's frame laid out. An image frame sets the frame width to its top-left tile's width and,
-// when that changes it, insets the picture anew before placing its parts on the new Shape1. A plain
-// frame keeps the frame width, Image1 and Shape1 as they are and has no parts.
+// A window's frame laid out around its picture. An image frame sets the frame width to its top-left
+// tile's width and, when that changes it, insets the picture anew before placing its parts on the
+// new Shape1. A plain frame keeps the frame width, Image1 and Shape1 as they are and has no parts.
 struct TFrameLayout {
     int FrameWidth = 0;
-    bool FrameWidthChanged = false; // the window re-lays itself out (SetFrameWidth)
+    bool FrameWidthChanged = false; // the top-left tile's width replaced the frame width
     QRect Image1;
     QRect Shape1;
     bool Tiled = false;

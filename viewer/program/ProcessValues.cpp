@@ -10,7 +10,7 @@
 #include "PathParts.h"
 #include "Shell.h"
 #include "Unit1.h"
-#include "Useful.h"
+#include "WindowsStandIns.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -2,6 +2,7 @@
 
 #include "AboutForm.h"
 #include "DosDateTime.h"
+#include "ExceptionBox.h"
 #include "Forms.h"
 #include "IniFile.h"
 #include "MainForm.h"
@@ -62,27 +63,17 @@ void RestoreWindow(TForm1& W, const QString& S) {
     if (QFileInfo::exists(playList)) {
         // The age first: a file that cannot be read is not tried again until it changes.
         W.PlayListTime = dosdatetime::FileAge(playList);
-        try {
-            W.PlayList = LoadPlayList(playList);
-        } catch (const std::exception& error) {
-            ShowException(error);
-        }
+        Guarded(nullptr, [&] { W.PlayList = LoadPlayList(playList); });
     }
     W.PlayCount = -1;
     W.ImagePath.clear();
-    try {
+    Guarded(nullptr, [&] {
         // The sizes come before the first slideshow step, so its loader fits into the stored box.
         const QScreen* screen = QGuiApplication::primaryScreen();
         W.ApplySettings(TWindowSettings::Read(*ListIni, S), screen ? screen->virtualGeometry() : QRect());
-    } catch (const std::exception& error) {
-        ShowException(error);
-    }
+    });
     // A setting that could not be applied (a frame that cannot be read) does not hold the pictures up.
-    try {
-        W.WebTimerTimer();
-    } catch (const std::exception& error) {
-        ShowException(error);
-    }
+    Guarded(nullptr, [&] { W.WebTimerTimer(); });
     W.show();
     W.RefreshShape();
     // Windows paint, and a load of a window restored before may be handed over.
@@ -94,7 +85,7 @@ void RestoreWindow(TForm1& W, const QString& S) {
 TForm1* StartPictureWindows() {
     // The restore lets events run, so "Remove" may take the first window away before it ends.
     QPointer<TForm1> first;
-    try {
+    Guarded(nullptr, [&] {
         ProcessSetUp(QCoreApplication::applicationFilePath());
         first = new TForm1(ListsDir);
         const int showMode =
@@ -107,9 +98,7 @@ TForm1* StartPictureWindows() {
             ShowFirstRunWindow(*first);
         for (qsizetype i = 0; i < sections.size(); ++i)
             RestoreWindow(i == 0 ? *first : *new TForm1(ListsDir), sections.at(i));
-    } catch (const std::exception& error) {
-        ShowException(error);
-    }
+    });
     return first && WindowList.contains(first.data()) ? first.data() : nullptr;
 }
 
@@ -148,7 +137,7 @@ int RunGlimmora(int argc, char** argv) {
     auto aboutForm = std::make_unique<TAboutForm>();
     AboutForm = aboutForm.get();
     for (TForm1* window : WindowList)
-        window->EnableDialogCommands();
+        window->RefreshCommands();
 
     const int rc = MainForm->Closed() ? 0 : QApplication::exec();
     // Nothing is written at the end: the windows, and loaders still running, end with the process

@@ -1,5 +1,6 @@
 #include "Fitting.h"
 
+#include "FrameGeometry.h"
 #include "ImageFit.h"
 
 #include <algorithm>
@@ -29,10 +30,8 @@ QSize FitPictureSize(int pw, int ph, int maxSize) {
 
 TLayout LayoutAroundPicture(const TLayoutInput& in) {
     TLayout out;
-    const int width = (in.Image1.left() - in.Shape1.x()) * 2 + in.Image1.width();
-    const int height = (in.Image1.top() - in.Shape1.y()) * 2 + in.Image1.height();
-    out.Shape1 = QRect(in.Shape1, QSize(width, height));
-    const int below = in.Shape1.y() + height;
+    out.Shape1 = AroundPicture(in.Shape1, in.Image1);
+    const int below = in.Shape1.y() + out.Shape1.height();
     out.Label1 = QPoint(in.Label1Left, below + 5);
     out.Label3 = out.Label1 + QPoint(1, 1);
     const int loadingTop =

@@ -28,15 +28,24 @@ void TColorKeyForm::showEvent(QShowEvent* event) {
     }
 }
 
-void TColorKeyForm::RefreshShape() {
+QRect TColorKeyForm::ControlsBounds(const QList<const QWidget*>& except) const {
     QRect bounds;
     for (QObject* child : children()) {
         auto* widget = qobject_cast<QWidget*>(child);
-        if (widget && !widget->isWindow() && widget->isVisibleTo(this))
+        if (widget && !widget->isWindow() && widget->isVisibleTo(this) && !except.contains(widget))
             bounds = bounds.united(widget->geometry());
     }
-    if (!bounds.isEmpty())
-        resize(bounds.right() + 1, bounds.bottom() + 1);
+    return bounds;
+}
+
+void TColorKeyForm::RefreshShape() {
+    const QRect bounds = ControlsBounds();
+    RefreshShape(bounds.isEmpty() ? QSize() : QSize(bounds.right() + 1, bounds.bottom() + 1));
+}
+
+void TColorKeyForm::RefreshShape(QSize controls) {
+    if (!controls.isEmpty())
+        resize(controls);
     // Several changes in one event cost one rebuild.
     if (!FMaskPending) {
         FMaskPending = true;

@@ -14,6 +14,11 @@ public:
 
     // Sizes the form to its visible controls and rebuilds its shape once the current event is done.
     void RefreshShape();
+    // The same with the size the form's layout worked out for its visible controls; an empty size
+    // keeps the form's.
+    void RefreshShape(QSize controls);
+    // Where the form's visible controls lie, those named left out.
+    QRect ControlsBounds(const QList<const QWidget*>& except = {}) const;
     // Pixels the form's shape has looked at so far.
     qint64 MaskPixelsScanned() const { return FMask.PixelsScanned(); }
 

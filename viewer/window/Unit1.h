@@ -4,22 +4,26 @@
 #include "Controls.h"
 #include "ExceptionBox.h"
 #include "Fader.h"
-#include "FileDialogs.h"
+#include "FileDialog.h"
 #include "FrameControls.h"
 #include "FrameTiles.h"
 #include "PictureWindow.h"
 #include "TiledPanel.h"
 #include "Timer.h"
+#include "WindowCommands.h"
+#include "WindowGesture.h"
+#include "WindowLayout.h"
 #include "WindowSettings.h"
 #include "WindowState.h"
 
-#include <QAction>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPointer>
 #include <QWidget>
+#include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The picture window: a borderless, colour-keyed, alpha-blended window that shows one picture in
 // a frame with a caption below it, and plays its playlist as a slideshow. Its settings, playlist and
@@ -41,51 +45,25 @@ public:
     TLabel* Label1;
     TLabel* lLoading;
     QLineEdit* Edit1;
-    QMenu* PopupMenu1;
-    QObject* ActionManager1;
-    QMenu* pmDrop;
     TTimer* WebTimer;
     TTimer* EnumTimer;
-    TOpenDialog* OpenDialog;
-    TBrowseForFolderDialog* OpenDirDialog;
+    TFileDialog* OpenDialog;
+    TFileDialog* OpenDirDialog;
 
-    QAction* aNewPic;
-    QAction* aSetImage;
-    QAction* aCloseAll;
-    QAction* aRemove;
-    QAction* aOpenLst;
-    QAction* aEditLabel;
-    QAction* aShowOne;
-    QAction* aRealSize;
-    QAction* aStayonTop;
-    QAction* aRandomOrder;
-    QAction* aAddToList;
-    QAction* aNewFolder;
-    QAction* aSetDirectory;
-    QAction* aAddDirToList;
-    QAction* aAbout;
-    QAction* aSetScript;
-    QAction* aAddScript;
-    QAction* aNewScript;
-    QAction* aProperties;
-    QAction* aEditScript;
-    QAction* aPause;
-    QAction* aPlay;
-    QAction* aNext;
-    QAction* aPrevious;
-    QAction* aCopyImageURL;
-    QAction* aCopyPageURL;
-    QAction* aCopyImage;
-    QAction* aCopyImageWithFrame;
-    QAction* aOptions;
+    // The actions and menus, wired to the handlers below.
+    TWindowCommands& Commands() const { return *FCommands; }
+    // Gives the commands the state of the window's switches and of the shared dialogs made so far.
+    void RefreshCommands();
 
     // ---- properties ----
     bool OnTop() const { return FOnTop; }
-    // Puts the window into the top-most band or takes it out (the others on top stay there) and
-    // stores "StayOnTop"; the same value again changes and writes nothing.
+    // Puts the window into the top-most band or takes it out (the others on top stay there), stores
+    // it (TWindowSettings::KeyStayOnTop) and checks "Stay on top" to match; the same value again
+    // changes and writes nothing.
     void SetOnTop(bool Value);
     int FrameWidth() const { return FFrameWidth; }
-    // The picture's inset inside Shape1, less one pixel; re-lays the window out.
+    // The picture's inset inside Shape1, less one pixel; fits and re-lays the window out (an image
+    // frame then sets its own).
     void SetFrameWidth(int Value);
     const QString& ImageFrame() const { return FImageFrame; }
     // The frame folder, '' for the plain frame.
@@ -99,9 +77,19 @@ public:
     // its picture area and moves it to the stored place. A stored box that had to be fitted inside the
     // desktop stays stored as it is until the user sets another size (SizeToStore).
     void ApplySettings(const TWindowSettings& s, const QRect& desktop = {});
-    // The picture area's size as "ImageWidth" and "ImageHeight" store it: the size shown, unless the
-    // stored box was fitted inside a smaller desktop and the user has not set another size since;
-    // then what the stored box would show (the stored box itself while no picture is shown).
+    // The slideshow's settings: real size and random order with their commands' check marks, the
+    // interval, and the opacity the window rests at, shown at once.
+    void ApplyPlaySettings(const TWindowSettings& s);
+    // The settings named, on a window that is laid out, in TLookSetting's order. The frame folder
+    // is read at once (SetImageFrame: a corner that cannot be read raises).
+    void ApplyLookSettings(const TWindowSettings& s, TLookSettings which = AllLookSettings);
+    // The settings as the window shows them: the picture area as stored (SizeToStore), the place it
+    // stands at, the interval in whole seconds.
+    TWindowSettings Settings() const;
+    // The picture area's size as the section stores it (KeyImageWidth, KeyImageHeight): the size
+    // shown, unless the stored box was fitted inside a smaller desktop and the user has not set
+    // another size since; then what the stored box would show (the stored box itself while no
+    // picture is shown).
     QSize SizeToStore() const;
 
     // ---- window set ----
@@ -117,8 +105,9 @@ public:
     void aStayonTopExecute();
 
     // ---- frame ----
-    // Builds, re-lays out or removes Window's frame; Reload reads every tile again, else only a
-    // frame not read yet is read. A corner tile that cannot be read raises.
+    // Builds, re-lays out or removes Window's frame, laying the window out around its picture as it
+    // stands; Reload reads every tile again, else only a frame not read yet is read. A corner tile
+    // that cannot be read raises once the window is laid out without it.
     static void BuildFrame(TForm1* Window, bool Reload);
     // The frame's controls, for whoever routes the grip corner's mouse events.
     const TFrameControls& FrameControls() const { return *FFrame; }
@@ -130,6 +119,8 @@ public:
     void SetSource(const QString& Item);
 
     // ---- fitting, captions, fades ----
+    // Fits f's picture to its box and lays f out around it; "ImageWidth" and "ImageHeight" are
+    // written. A frame that cannot be read raises once the rest is done.
     void NormalizeImage(TForm1* f);
     void ShowLabel();
     void Label1Click();
@@ -186,8 +177,6 @@ public:
     void aOpenLstExecute();
     void aOptionsExecute();
     void aAboutExecute();
-    // The dialog commands work once their dialogs are made.
-    void EnableDialogCommands();
 
     // ---- mouse, drops, clipboard and hidden commands ----
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -200,12 +189,12 @@ public:
     void Image1ContextPopup(QPoint pos);
     void Image1MouseEnter();
     void Image1MouseLeave();
-    void Image1DragOver();
-    void Shape1MouseDown(QObject* Sender, QPoint pos);
-    void Shape1MouseMove(QObject* Sender, QPoint pos);
-    void Shape1MouseUp();
-    void Shape1MouseEnter();
-    void Shape1MouseLeave();
+    // Shape1's handlers serve the frame's corner tile imBotRight too.
+    void Shape1MouseDown(QObject* Sender, Qt::MouseButton Button, QPoint pos);
+    void Shape1MouseMove(QObject* Sender, Qt::MouseButtons Shift, QPoint pos, QPoint screenPos);
+    void Shape1MouseUp(QObject* Sender);
+    void Shape1MouseEnter(QObject* Sender);
+    void Shape1MouseLeave(QObject* Sender);
     void Label1MouseEnter(TLabel* Sender);
     void Label1MouseLeave(TLabel* Sender);
     void FormMouseEnter() {}
@@ -221,55 +210,80 @@ public:
     // One tick of show-one mode over WindowList; its timer is the process's, not a window's.
     static void EnumTimerTimer();
     static TTimer* ShowOneTimer();
+    // The pause after each opacity step of a show-one fade (5 ms); returns the one it replaces, so
+    // tests can shorten it and put it back.
+    static std::chrono::milliseconds SetShowOneStepDelay(std::chrono::milliseconds delay);
     void aEditLabelExecute();
     void Edit1KeyDown(int Key);
     void Edit1Exit();
 
     // The label's font drawn without smoothing, so the colour key leaves no fringe.
     static void DisableFontSmoothing(QLabel* label);
-    // Every action of the window, in the order of the form's action list.
-    QList<QAction*> Actions() const;
     // The loader running for this window, if any.
     TImageLoader* CurLoader() const;
+    // The pointer's gesture under way on the window, if any.
+    const TWindowGesture& Gesture() const { return FGesture; }
 
 private:
     void FormCreate();
     void CreateComponents();
     void CreateFader();
     void CreateFrame();
-    void CreateActions();
-    void CreateMenus();
-    QAction* NewAction(const QString& name, const QString& caption, void (TForm1::*handler)() = nullptr);
+    void CreateCommands();
 
     void ApplyCaptionFont(const TFont& font);
-    void SetImageAndScriptSource(int filterIndex, const QString& initialDir);
-    // The files the set commands offer: pictures (their folder remembered) or scripts; none when cancelled.
+    // The picture area's box, which a picture is fitted into.
+    void ApplyPictureBox(QSize box);
+    // The first chosen item becomes the source, the rest are appended; none, nothing happens.
+    void SetChosenSource(const QStringList& items);
+    // The files the commands offer: pictures (their folder remembered) or scripts; none when cancelled.
     QStringList ChooseImages();
     QStringList ChooseScripts();
-
-    // Runs a handler; a failure is shown in the application's error box.
-    void Guarded(const std::function<void()>& handler);
 
     // mouse, drops, clipboard and hidden commands
     void CreateMouseRouting();
     void SetHoverOpacity(bool enter);
     bool IsBotRightCorner(const QObject* sender) const;
+    TPointerPart PartOf(const QObject* sender) const;
+    // The window as the gesture reads it, for an event from sender.
+    TGestureWindow GestureWindow(const QObject* sender);
+    // Does what the gesture returned; menuAt is where the picture's menu opens, on the screen.
+    void ApplyGesture(const TGestureAction& action, QPoint menuAt = {});
     // The frame around Shape1's new rectangle after a grip step; a failure shows once per drag.
     void RelayoutFrameAfterResize();
-    bool MovingItself() const override { return StartDrag || ResizeStart; }
+    // The grip's release: fits the picture to the box, stores its size and loads the item again.
+    void FinishResize();
+    bool MovingItself() const override { return FGesture.MovingWindow(); }
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     int FDropTag = 0;
-    QPoint FGrabOffset; // where the press on the picture was, in the window's coordinates
-    bool FResizeErrorShown = false;
+    TWindowGesture FGesture;
 
     // ---- window set and frame ----
     // The first item through NewWindowFromItem, the others appended to the new window's playlist.
     void NewWindowFromItems(const QStringList& items);
     TFrameTiles FFrameTiles;
     std::unique_ptr<TFrameControls> FFrame;
-    int FFrameWidthNesting = 0;
+
+    // ---- layout ----
+    struct TLayoutRequest {
+        bool Fit = false;              // fit the picture to the box (NormalizeImage)
+        std::optional<int> FrameWidth; // a new frame width: the picture goes in by it
+        bool Reload = false;           // every tile of the frame is read again
+    };
+    // NormalizeImage, with a new frame width when one is given.
+    void Normalize(std::optional<int> frameWidth);
+    // ShowLabel's text, leaving the window's size to whoever calls.
+    void SetLabelText();
+    // Reads the frame's tiles the layout needs; with no frame read before, one that cannot be read
+    // leaves the plain frame, and raises.
+    void ReadFrameTiles(bool Reload);
+    // Lays the whole window out once and applies it. The frame's read error is handed back, for the
+    // caller to raise once its own steps are done.
+    std::exception_ptr LayOut(const TLayoutRequest& request);
+    TWindowLayoutInput LayoutInput(const TLayoutRequest& request) const;
+    void ApplyLayout(const TWindowLayout& layout);
 
     int FAlphaBlendValue = 255;
     // The stored box and the MaxSize shown for it, while the desktop keeps the window smaller than
@@ -278,4 +292,5 @@ private:
     int FShownMaxSize = -1;
     QPointer<TImageLoader> FCurLoader;
     std::unique_ptr<TFader> FFader;
+    TWindowCommands* FCommands = nullptr; // a child of the window
 };

@@ -1,53 +1,28 @@
 #include "Fitting.h"
-#include "Forms.h"
 #include "PathParts.h"
 #include "ProcessValues.h"
-#include "Pult.h"
-#include "Resampler.h"
 #include "Unit1.h"
 
 void TForm1::NormalizeImage(TForm1* f) {
+    f->Normalize(std::nullopt);
+}
+
+void TForm1::Normalize(std::optional<int> frameWidth) {
     // A fitted picture fills the area exactly; the default picture of a window that shows none yet
     // keeps its proportions in an area of any shape, centred.
-    f->Image1->Proportional = f->IsEmpty;
-    if (!f->IsEmpty) {
-        if (f->RealSize) {
-            f->Image1->resize(f->RealWidth, f->RealHeight);
-        } else {
-            const QImage& picture = f->Image1->Picture();
-            const QSize fitted = FitPictureSize(picture.width(), picture.height(), f->MaxSize);
-            f->Image1->resize(fitted);
-            if (fitted != picture.size() && !fitted.isEmpty())
-                f->Image1->SetPicture(ResampleCubic(picture, fitted));
-        }
-        f->Image1->resize(f->Image1->Picture().size());
-    }
-
-    TLayoutInput in;
-    in.Image1 = f->Image1->geometry();
-    in.Shape1 = f->Shape1->pos();
-    in.Label1Left = f->Label1->x();
-    in.IsEmpty = f->IsEmpty;
-    in.CaptionVisible = f->CaptionVisible;
-    f->ShowLabel();
-    in.Label1Height = f->Label1->height();
-    const TLayout layout = LayoutAroundPicture(in);
-    f->Shape1->setGeometry(layout.Shape1);
-    f->Label1->move(layout.Label1);
-    f->Label3->move(layout.Label3);
-    f->lLoading->move(layout.lLoading);
-    BuildFrame(f, false);
-    if (PultForm && PultForm->SourceForm() == f)
-        PultForm->RefreshPosition();
+    Image1->Proportional = IsEmpty;
+    SetLabelText(); // ShowLabel: its size is the layout's, which sizes the window
+    const std::exception_ptr failure = LayOut({.Fit = true, .FrameWidth = frameWidth, .Reload = false});
 
     // A corner resize sets MaxSize: from then on the user's size is the stored one.
-    if (f->FShownMaxSize >= 0 && f->MaxSize != f->FShownMaxSize)
-        f->FShownMaxSize = -1;
+    if (FShownMaxSize >= 0 && MaxSize != FShownMaxSize)
+        FShownMaxSize = -1;
     // A value the section already holds is not written again (TIniFile leaves such writes out).
-    const QSize stored = f->SizeToStore();
-    WriteWindowSetting(f->ID, QStringLiteral("ImageWidth"), stored.width());
-    WriteWindowSetting(f->ID, QStringLiteral("ImageHeight"), stored.height());
-    f->RefreshShape();
+    const QSize stored = SizeToStore();
+    WriteWindowSetting(ID, TWindowSettings::KeyImageWidth, stored.width());
+    WriteWindowSetting(ID, TWindowSettings::KeyImageHeight, stored.height());
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QSize TForm1::SizeToStore() const {
@@ -64,6 +39,11 @@ QSize TForm1::SizeToStore() const {
 }
 
 void TForm1::ShowLabel() {
+    SetLabelText();
+    RefreshShape();
+}
+
+void TForm1::SetLabelText() {
     QString text;
     if (FileAsCaption)
         text = pathparts::FileNamePart(GetCurPlayItem());
@@ -75,7 +55,6 @@ void TForm1::ShowLabel() {
         text.clear();
     Label1->SetCaption(text);
     Label3->SetCaption(Label1->text());
-    RefreshShape();
 }
 
 void TForm1::Label1Click() {

@@ -1,9 +1,11 @@
+#include "ExceptionBox.h"
 #include "IniFile.h"
 #include "ProcessValues.h"
 #include "Unit1.h"
 
 #include <QCoreApplication>
 #include <QThread>
+#include <utility>
 
 // ---- show-one mode ----
 
@@ -12,13 +14,8 @@ TTimer* TForm1::ShowOneTimer() {
     static QPointer<TTimer> timer;
     if (!timer) {
         timer = new TTimer(QCoreApplication::instance(), QStringLiteral("EnumTimer"), 5000, false);
-        QObject::connect(timer, &TTimer::Timer, QCoreApplication::instance(), [] {
-            try {
-                EnumTimerTimer();
-            } catch (const std::exception& error) {
-                ShowException(error);
-            }
-        });
+        QObject::connect(timer, &TTimer::Timer, QCoreApplication::instance(),
+                         [] { Guarded(nullptr, [] { EnumTimerTimer(); }); });
     }
     return timer;
 }
@@ -39,13 +36,16 @@ void TForm1::aShowOneExecute() {
 
 namespace {
 
-// One step of opacity at a time, each followed by 5 ms and the pending events; stops when the
-// window goes meanwhile.
+std::chrono::milliseconds ShowOneStepDelay{5};
+
+// One step of opacity at a time, each followed by the step delay and the pending events; stops
+// when the window goes meanwhile.
 void FadeStepwise(const QPointer<TForm1>& window, int from, int to) {
     const int by = from <= to ? 1 : -1;
     for (int value = from; window; value += by) {
         window->SetAlphaBlendValue(value);
-        QThread::msleep(5);
+        if (ShowOneStepDelay.count() > 0)
+            QThread::msleep(ShowOneStepDelay.count());
         QCoreApplication::processEvents();
         if (value == to)
             break;
@@ -53,6 +53,10 @@ void FadeStepwise(const QPointer<TForm1>& window, int from, int to) {
 }
 
 } // namespace
+
+std::chrono::milliseconds TForm1::SetShowOneStepDelay(std::chrono::milliseconds delay) {
+    return std::exchange(ShowOneStepDelay, delay);
+}
 
 void TForm1::EnumTimerTimer() {
     TTimer* timer = ShowOneTimer();
@@ -96,8 +100,9 @@ void TForm1::aEditLabelExecute() {
 void TForm1::Edit1KeyDown(int Key) {
     if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
         const QString text = Edit1->text();
+        // Stored, never read back: the typed caption lasts until the next picture's replaces it.
         if (ListIni)
-            ListIni->WriteString(ID, QStringLiteral("Caption"), text);
+            ListIni->WriteString(ID, TWindowSettings::KeyCaption, text);
         Label1->SetCaption(text);
         Edit1Exit();
     } else if (Key == Qt::Key_Escape) {

@@ -31,8 +31,13 @@ void TForm1::aAboutExecute() {
         ExecuteModalForm(*AboutForm);
 }
 
-void TForm1::EnableDialogCommands() {
-    aProperties->setEnabled(PropForm != nullptr);
-    aOptions->setEnabled(OptionsForm != nullptr);
-    aAbout->setEnabled(AboutForm != nullptr);
+void TForm1::RefreshCommands() {
+    TWindowFacts facts;
+    facts.RealSize = RealSize;
+    facts.RandomOrder = RandomOrder;
+    facts.OnTop = OnTop();
+    facts.PropertiesDialog = PropForm != nullptr;
+    facts.OptionsDialog = OptionsForm != nullptr;
+    facts.AboutDialog = AboutForm != nullptr;
+    FCommands->Refresh(facts);
 }

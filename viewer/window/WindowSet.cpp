@@ -2,6 +2,7 @@
 #include "Forms.h"
 #include "ImageLoader.h"
 #include "IniFile.h"
+#include "ItemChoice.h"
 #include "MessageSeam.h"
 #include "ProcessValues.h"
 #include "Pult.h"
@@ -42,26 +43,26 @@ TForm1* TForm1::NewWindowFromItem(const QString& Item) {
         W->WritePlayList();
         W->PlayListTime = 0; // the file counts as changed when the playlist is next read
         W->IsEmpty = true;
-        W->RealSize = false;
         W->IsResize = false;
-        W->MaxBlendValue = 255;
-        W->Image1->resize(Image1->size());
-        const QString frame = DefaultFrameFolder();
-        if (QFileInfo(frame).isDir()) {
+        // The defaults, in this window's picture area and the default frame.
+        TWindowSettings s;
+        s.ImageWidth = Image1->width();
+        s.ImageHeight = Image1->height();
+        W->ApplyPlaySettings(s);
+        W->ApplyPictureBox(QSize(s.ImageWidth, s.ImageHeight));
+        s.ImageFrame = DefaultFrameFolder();
+        if (QFileInfo(s.ImageFrame).isDir()) {
             try {
-                W->SetImageFrame(frame);
+                W->ApplyLookSettings(s, TLookSetting::ImageFrame);
             } catch (const std::exception&) {
                 // A frame that cannot be read is as good as none: the plain frame, as without one.
                 W->SetImageFrame(QString());
             }
         }
-        W->MaxSize = qMax(W->Image1->width(), W->Image1->height());
         W->SetSource(W->GetNextPlayItem(false));
-        WriteWindowSetting(W->ID, QStringLiteral("ImageWidth"), W->Image1->width());
-        WriteWindowSetting(W->ID, QStringLiteral("ImageHeight"), W->Image1->height());
-        WriteWindowSetting(W->ID, QStringLiteral("ImageFrame"), W->ImageFrame());
-        W->RealWidth = W->Image1->width();
-        W->RealHeight = W->Image1->height();
+        WriteWindowSetting(W->ID, TWindowSettings::KeyImageWidth, s.ImageWidth);
+        WriteWindowSetting(W->ID, TWindowSettings::KeyImageHeight, s.ImageHeight);
+        WriteWindowSetting(W->ID, TWindowSettings::KeyImageFrame, W->ImageFrame());
         NormalizeImage(W);
     } catch (...) {
         Discard(W);
@@ -70,8 +71,8 @@ TForm1* TForm1::NewWindowFromItem(const QString& Item) {
     W->show();
     W->move(ScreenPos() + QPoint(20, 20));
     // The place the user sees is the one the next start restores, not the screen's corner.
-    WriteWindowSetting(W->ID, QStringLiteral("Top"), W->y());
-    WriteWindowSetting(W->ID, QStringLiteral("Left"), W->x());
+    WriteWindowSetting(W->ID, TWindowSettings::KeyTop, W->y());
+    WriteWindowSetting(W->ID, TWindowSettings::KeyLeft, W->x());
     W->RefreshShape();
     W->setAcceptDrops(true);
     return W;
@@ -92,8 +93,9 @@ void TForm1::aNewPicExecute() {
 }
 
 void TForm1::aNewFolderExecute() {
-    if (OpenDirDialog->Execute())
-        NewWindowFromItems({OpenDirDialog->Directory});
+    const QString folder = ChooseItemFolder(*OpenDirDialog, this);
+    if (!folder.isEmpty())
+        NewWindowFromItems({folder});
 }
 
 void TForm1::aNewScriptExecute() {
@@ -142,10 +144,10 @@ void TForm1::SetOnTop(bool Value) {
         for (TForm1* window : WindowList)
             if (window != this && window->OnTop())
                 SetStaysOnTop(window, true);
-    WriteWindowSetting(ID, QStringLiteral("StayOnTop"), FOnTop);
+    WriteWindowSetting(ID, TWindowSettings::KeyStayOnTop, FOnTop);
+    RefreshCommands();
 }
 
 void TForm1::aStayonTopExecute() {
     SetOnTop(!OnTop());
-    aStayonTop->setChecked(OnTop());
 }

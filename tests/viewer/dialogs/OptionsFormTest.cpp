@@ -43,7 +43,7 @@ protected:
         form = std::make_unique<TOptionsForm>();
         OptionsForm = form.get();
         for (TForm1* window : WindowList)
-            window->EnableDialogCommands();
+            window->RefreshCommands();
     }
     TImageCache& Cache() { return *Loaders->Cache(); }
     void WaitForCount() {
@@ -61,7 +61,7 @@ protected:
     // Opens the dialog from the first window's menu and lets the test act on it.
     void Open(const std::function<void(TOptionsForm&)>& act) {
         ModalFormAnswer answer([&](QDialog& dialog) { act(static_cast<TOptionsForm&>(dialog)); });
-        Form1->aOptions->trigger();
+        Form1->Commands().aOptions->trigger();
         ASSERT_EQ(answer.shown.size(), 1) << "the options dialog was not shown";
         EXPECT_EQ(answer.shown.front(), OptionsForm);
         EXPECT_EQ(answer.parents.front(), nullptr) << "no picture window owns the shared dialog";
@@ -322,19 +322,19 @@ TEST_F(OptionsDialog, AnAutostartEntryThatCannotBeWrittenOrRemovedIsShown) {
 
 TEST_F(OptionsDialog, CommandsWaitForTheirDialogs) {
     Start();
-    EXPECT_FALSE(Form1->aOptions->isEnabled());
-    EXPECT_FALSE(Form1->aAbout->isEnabled());
+    EXPECT_FALSE(Form1->Commands().aOptions->isEnabled());
+    EXPECT_FALSE(Form1->Commands().aAbout->isEnabled());
     ModalFormAnswer answer([](QDialog&) {});
-    Form1->aOptions->trigger();
+    Form1->Commands().aOptions->trigger();
     EXPECT_TRUE(answer.shown.isEmpty());
     form = std::make_unique<TOptionsForm>();
     OptionsForm = form.get();
-    Form1->EnableDialogCommands();
-    EXPECT_TRUE(Form1->aOptions->isEnabled());
-    EXPECT_FALSE(Form1->aAbout->isEnabled());
+    Form1->RefreshCommands();
+    EXPECT_TRUE(Form1->Commands().aOptions->isEnabled());
+    EXPECT_FALSE(Form1->Commands().aAbout->isEnabled());
     // A window made later finds the dialog there.
     TForm1 later(ListsDir);
-    EXPECT_TRUE(later.aOptions->isEnabled());
+    EXPECT_TRUE(later.Commands().aOptions->isEnabled());
 }
 
 TEST_F(OptionsDialog, ClosingTheDialogLeavesTheProgramRunning) {

@@ -78,8 +78,8 @@ protected:
     void Open(TForm1* w, TEnd how, std::function<void(TPropForm&)> change) {
         end = how;
         opened = std::move(change);
-        ASSERT_TRUE(w->aProperties->isEnabled());
-        w->aProperties->trigger();
+        ASSERT_TRUE(w->Commands().aProperties->isEnabled());
+        w->Commands().aProperties->trigger();
         EXPECT_FALSE(PropForm->isVisible());
         EXPECT_EQ(PropForm->SourceForm(), nullptr);
     }
@@ -203,8 +203,8 @@ const DialogCase dialogCases[] = {
      [](TForm1& w, const TWindowSettings& s, const QString&) {
          EXPECT_EQ(s.MaxBlendValue, 120);
          EXPECT_EQ(w.MaxBlendValue, 120);
-         EXPECT_TRUE(s.RandomOrder && w.RandomOrder && w.aRandomOrder->isChecked());
-         EXPECT_TRUE(s.RealSize && w.RealSize && w.aRealSize->isChecked());
+         EXPECT_TRUE(s.RandomOrder && w.RandomOrder && w.Commands().aRandomOrder->isChecked());
+         EXPECT_TRUE(s.RealSize && w.RealSize && w.Commands().aRealSize->isChecked());
          EXPECT_FALSE(s.CaptionVisible || w.CaptionVisible);
          EXPECT_FALSE(s.LoadingVisible || w.LoadingVisible);
      }},
@@ -255,7 +255,7 @@ const DialogCase dialogCases[] = {
      [](TPropForm& f, TForm1&, const QString&) { f.cbShowOnTop->setChecked(true); },
      [](TForm1& w, const TWindowSettings& s, const QString&) {
          EXPECT_TRUE(w.OnTop());
-         EXPECT_TRUE(w.aStayonTop->isChecked());
+         EXPECT_TRUE(w.Commands().aStayonTop->isChecked());
          EXPECT_TRUE(s.StayOnTop);
      }},
     {"Cancel: Show on top newly checked keeps the earlier state", "", TEnd::Cancel,
@@ -335,6 +335,113 @@ const DialogCase dialogCases[] = {
      true},
 };
 INSTANTIATE_TEST_SUITE_P(Table, DialogEnds, ::testing::ValuesIn(dialogCases));
+
+// ---- one table: each setting the dialog previews, put back by Cancel ----
+
+// What the window shows of its settings, with the opacity it shows now.
+struct Shown {
+    TWindowSettings settings;
+    int opacity;
+    bool operator==(const Shown&) const = default;
+};
+Shown ShownBy(const TForm1& w) {
+    return {w.Settings(), w.AlphaBlendValue()};
+}
+void PrintTo(const Shown& s, std::ostream* os) {
+    const TWindowSettings& w = s.settings;
+    *os << "font " << w.CaptionFont.Name.toStdString() << " " << w.CaptionFont.Size << ", caption "
+        << w.CaptionVisible << ", loading " << w.LoadingVisible << ", colour " << w.FrameColor << ", frame '"
+        << w.ImageFrame.toStdString() << "' " << w.FrameWidth << ", on top " << w.StayOnTop << ", box "
+        << w.ImageWidth << "x" << w.ImageHeight << " at " << w.Left << "," << w.Top << ", opacity "
+        << s.opacity;
+}
+
+struct PreviewCase {
+    const char* label;
+    QByteArray keys;
+    bool gold; // the window shows the picture frame "Gold" at opening
+    std::function<void(TPropForm&)> preview;
+};
+void PrintTo(const PreviewCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class PreviewPutBack : public PropDialog, public ::testing::WithParamInterface<PreviewCase> {};
+
+TEST_P(PreviewPutBack, CancelShowsTheWindowAsItWasAtOpening) {
+    const PreviewCase& c = GetParam();
+    TForm1* w = StartWindow(c.keys);
+    if (c.gold)
+        w->SetImageFrame(frames + "/Gold");
+    chosenFont = QFont("Courier", 14);
+    chosenColor = QColor(10, 20, 30);
+    const Shown before = ShownBy(*w);
+    const QByteArray stored = ListIniBytes();
+    Open(w, TEnd::Cancel, [&](TPropForm& f) {
+        const Shown opened = ShownBy(*w);
+        c.preview(f);
+        EXPECT_NE(ShownBy(*w), opened) << "the change shows on the window";
+    });
+    EXPECT_EQ(ShownBy(*w), before);
+    EXPECT_EQ(ListIniBytes(), stored);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+}
+
+const PreviewCase previewCases[] = {
+    {"opacity", "", false,
+     [](TPropForm& f) {
+         f.TrackBar1->setValue(50);
+     }},
+    {"caption font", "", false,
+     [](TPropForm& f) {
+         f.Button3Click();
+     }},
+    {"caption hidden", "", false,
+     [](TPropForm& f) {
+         f.cbCaptionVisible->setChecked(false);
+     }},
+    {"caption shown", "CaptionVisible=0\r\n", false,
+     [](TPropForm& f) {
+         f.cbCaptionVisible->setChecked(true);
+     }},
+    {"loading label hidden", "", false,
+     [](TPropForm& f) {
+         f.cbLoadingVisible->setChecked(false);
+     }},
+    {"frame colour", "", false,
+     [](TPropForm& f) {
+         f.Button4Click();
+     }},
+    {"plain frame's width", "", false,
+     [](TPropForm& f) {
+         f.eFrameWidth->setValue(20);
+     }},
+    {"picture frame over the plain one", "", false,
+     [](TPropForm& f) {
+         f.lbFrames->setCurrentRow(0);
+         f.lbFramesClick();
+     }},
+    {"plain frame over the picture frame", "ImageFrame=Gold\r\n", true,
+     [](TPropForm& f) {
+         f.rbSimple->setChecked(true);
+     }},
+    {"a width that takes the picture frame off", "ImageFrame=Gold\r\n", true,
+     [](TPropForm& f) {
+         f.eFrameWidth->setValue(12);
+     }},
+    {"everything at once", "", false,
+     [](TPropForm& f) {
+         f.TrackBar1->setValue(80);
+         f.Button3Click();
+         f.cbCaptionVisible->setChecked(false);
+         f.cbLoadingVisible->setChecked(false);
+         f.Button4Click();
+         f.eFrameWidth->setValue(3);
+         f.lbFrames->setCurrentRow(0);
+         f.lbFramesClick();
+     }},
+};
+INSTANTIATE_TEST_SUITE_P(Table, PreviewPutBack, ::testing::ValuesIn(previewCases));
 
 TEST_F(PropDialog, SaveWritesThePlaylistFileAndTheWindowGoesOnWithIt) {
     TForm1* w = StartWindow();

@@ -16,6 +16,11 @@ namespace {
 
 using enum TFramePart;
 
+// The controls where a window with that Shape1 puts them.
+void PlaceOn(TFrameControls& frame, const TFrameTiles& tiles, const QRect& shape1) {
+    frame.Place(tiles, FrameRects(shape1, tiles.Sizes()));
+}
+
 // Frame folders of 20 px tiles, each part its own shade so a wrong tile shows.
 class FrameControlsTest : public ::testing::Test {
 protected:
@@ -45,7 +50,7 @@ TEST_F(FrameControlsTest, PlacesTheEightControlsWithTheirTiles) {
     tiles.SetFolder(WriteFrame("Green", 120));
     TFrameControls frame(&window);
     const QRect shape1(0, 0, 362, 282);
-    frame.Place(tiles, shape1);
+    PlaceOn(frame, tiles, shape1);
 
     const TFrameRects rects = FrameRects(shape1, tiles.Sizes());
     const char* names[] = {"imTopLeft", "imTopRight", "imBotLeft", "imBotRight",
@@ -74,11 +79,11 @@ TEST_F(FrameControlsTest, ReLayoutKeepsControlsAndPictures) {
         ++botRightMade;
         EXPECT_EQ(corner->objectName(), "imBotRight");
     };
-    frame.Place(tiles, QRect(0, 0, 200, 150));
+    PlaceOn(frame, tiles, QRect(0, 0, 200, 150));
     TImage* const corner = frame.Corner(TopRight);
     const qint64 picture = corner->Picture().cacheKey();
 
-    frame.Place(tiles, QRect(0, 0, 260, 190));
+    PlaceOn(frame, tiles, QRect(0, 0, 260, 190));
     EXPECT_EQ(frame.Corner(TopRight), corner);
     EXPECT_EQ(corner->Picture().cacheKey(), picture);
     EXPECT_EQ(corner->geometry(), QRect(239, 1, 20, 20));
@@ -87,7 +92,7 @@ TEST_F(FrameControlsTest, ReLayoutKeepsControlsAndPictures) {
 
     // Another folder: the same controls show its tiles.
     tiles.SetFolder(WriteFrame("Blue", 240));
-    frame.Place(tiles, QRect(0, 0, 260, 190));
+    PlaceOn(frame, tiles, QRect(0, 0, 260, 190));
     EXPECT_EQ(frame.Corner(TopRight), corner);
     EXPECT_EQ(corner->Picture(), tiles.Tile(TopRight));
     EXPECT_EQ(frame.Edge(Top)->Tile(), tiles.Tile(Top));
@@ -101,7 +106,7 @@ TEST_F(FrameControlsTest, RemoveFreesAllEightAndPlaceMakesThemAnew) {
     frame.BotRightMade = [&](TImage*) {
         ++botRightMade;
     };
-    frame.Place(tiles, QRect(0, 0, 200, 150));
+    PlaceOn(frame, tiles, QRect(0, 0, 200, 150));
     ASSERT_EQ(window.findChildren<QWidget*>().size(), 8);
 
     frame.Remove();
@@ -109,7 +114,7 @@ TEST_F(FrameControlsTest, RemoveFreesAllEightAndPlaceMakesThemAnew) {
     EXPECT_TRUE(window.findChildren<QWidget*>().isEmpty());
     EXPECT_EQ(frame.Edge(Top), nullptr);
 
-    frame.Place(tiles, QRect(0, 0, 200, 150));
+    PlaceOn(frame, tiles, QRect(0, 0, 200, 150));
     EXPECT_TRUE(frame.Built());
     EXPECT_EQ(window.findChildren<QWidget*>().size(), 8);
     EXPECT_EQ(botRightMade, 2);
@@ -119,7 +124,7 @@ TEST_F(FrameControlsTest, WindowSmallerThanTwoCornersShowsNoEdges) {
     TFrameTiles tiles;
     tiles.SetFolder(WriteFrame("Green", 120));
     TFrameControls frame(&window);
-    frame.Place(tiles, QRect(0, 0, 30, 25));
+    PlaceOn(frame, tiles, QRect(0, 0, 30, 25));
     for (auto part : {Top, Left, Bot, Right})
         EXPECT_TRUE(frame.Edge(part)->geometry().isEmpty()) << int(part);
     EXPECT_EQ(frame.Corner(TopRight)->geometry(), QRect(9, 1, 20, 20));
@@ -147,7 +152,7 @@ TEST(FrameControls, PressesOnTheFrameDoNotReachTheWindow) {
     tiles.SetFolder(folder);
     PressRecorder window;
     TFrameControls frame(&window);
-    frame.Place(tiles, QRect(0, 0, 200, 150));
+    PlaceOn(frame, tiles, QRect(0, 0, 200, 150));
     for (int i = 0; i < FramePartCount; ++i) {
         const auto part = static_cast<TFramePart>(i);
         QWidget* control = IsCorner(part) ? static_cast<QWidget*>(frame.Corner(part)) : frame.Edge(part);
@@ -163,7 +168,7 @@ TEST_F(FrameControlsTest, ControlsGoWithTheWindow) {
     tiles.SetFolder(WriteFrame("Green", 120));
     auto* owner = new QWidget;
     TFrameControls frame(owner);
-    frame.Place(tiles, QRect(0, 0, 200, 150));
+    PlaceOn(frame, tiles, QRect(0, 0, 200, 150));
     delete owner;
     EXPECT_EQ(frame.Corner(TopLeft), nullptr);
     EXPECT_NO_FATAL_FAILURE(frame.Remove());

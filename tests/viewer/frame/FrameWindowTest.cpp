@@ -286,4 +286,97 @@ TEST_F(FrameWindow, TheShapeFollowsTheFrameAndARelayoutScansNoUnchangedTile) {
     EXPECT_EQ(w->MaskPixelsScanned(), scanned);
 }
 
+// Every place and size the watched controls take, and every size of the window.
+class TGeometryLog : public QObject {
+public:
+    TGeometryLog(QWidget* window, const QList<QWidget*>& controls) : FWindow(window) {
+        window->installEventFilter(this);
+        for (QWidget* control : controls)
+            control->installEventFilter(this);
+    }
+    QList<std::pair<QWidget*, QRect>> Seen;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Resize && widget == FWindow)
+            Seen.append({widget, QRect(QPoint(), widget->size())});
+        else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && widget != FWindow)
+            Seen.append({widget, widget->geometry()});
+        return false;
+    }
+
+private:
+    QWidget* FWindow;
+};
+
+struct TWidthCase {
+    const char* Name;
+    bool ImageFrame; // a frame of 20 px corners, else the plain frame
+    int Width;
+    int FrameWidth;
+    QRect Image1;
+    QRect Shape1;
+};
+
+void PrintTo(const TWidthCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class FrameWidthChange : public FrameWindow, public ::testing::WithParamInterface<TWidthCase> {};
+
+// The properties dialog sets the width at every step of its box: the window goes straight to its new
+// layout, never through one on the way (a picture frame keeps its own width, so nothing moves).
+TEST_P(FrameWidthChange, LaysTheWindowOutOnce) {
+    const TWidthCase& c = GetParam();
+    if (c.ImageFrame) {
+        WriteFrame(Folder("Green"));
+        w->SetImageFrame(Folder("Green"));
+    }
+    QList<QWidget*> watched{w->Shape1, w->Image1, w->Label1, w->lLoading};
+    if (c.ImageFrame)
+        watched << Control("imTopLeft") << Control("imBotRight") << Control("tpRight");
+    const QRect window(QPoint(), w->size());
+    TGeometryLog log(w, watched);
+
+    w->SetFrameWidth(c.Width);
+
+    EXPECT_EQ(w->FrameWidth(), c.FrameWidth);
+    EXPECT_EQ(w->Image1->geometry(), c.Image1);
+    EXPECT_EQ(w->Shape1->geometry(), c.Shape1);
+    for (const auto& [widget, rect] : log.Seen) {
+        const QRect last = widget == w ? QRect(QPoint(), w->size()) : widget->geometry();
+        EXPECT_EQ(rect, last) << widget->objectName().toStdString() << " passed through a layout";
+    }
+    if (c.ImageFrame) {
+        EXPECT_EQ(QRect(QPoint(), w->size()), window);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FrameWidthChange,
+    ::testing::Values(TWidthCase{"plain", false, 3, 3, {4, 4, 200, 150}, {0, 0, 208, 158}},
+                      TWidthCase{"picture frame", true, 8, 20, {21, 21, 200, 150}, {0, 0, 242, 192}}));
+
+// The layout sizes the window as far as its visible controls reach, whatever shows.
+TEST_F(FrameWindow, TheLaidOutWindowEndsWhereItsControlsEnd) {
+    const auto laidOutAsItsControls = [&](const char* state) {
+        w->NormalizeImage(w);
+        const QSize laidOut = w->size();
+        w->RefreshShape();
+        EXPECT_EQ(w->size(), laidOut) << state;
+    };
+    w->Image1->resize(60, 40);
+    laidOutAsItsControls("plain frame");
+    w->lLoading->show();
+    laidOutAsItsControls("status shown");
+    w->aEditLabelExecute();
+    laidOutAsItsControls("caption editor open");
+    EXPECT_GT(w->width(), w->Shape1->width());
+    WriteFrame(Folder("Tall"), {.Corner = QSize(20, 120)});
+    w->SetImageFrame(Folder("Tall"));
+    laidOutAsItsControls("corners taller than the window");
+    EXPECT_GT(w->height(), 120);
+}
+
 } // namespace

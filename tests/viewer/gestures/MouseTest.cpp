@@ -59,7 +59,7 @@ TEST_F(PictureWindows, AClickWritesThePlaceTheWindowHas) {
         EXPECT_EQ(Stored(w, "Top"), 140);
         EXPECT_EQ(Stored(w, "Left"), 130);
     }
-    w->PopupMenu1->hide();
+    w->Commands().PopupMenu1->hide();
 }
 
 // ---- the resize grip ----
@@ -93,10 +93,10 @@ TEST_P(GripPress, APressStartsAResizeOnlyInTheCorner) {
     }
     const QPoint at = QPoint(sender->width() - 1, sender->height() - 1) + c.FromBottomRight;
     QTest::mousePress(sender, c.Button, {}, at);
-    EXPECT_EQ(w->ResizeStart, c.Grip);
+    EXPECT_EQ(w->Gesture().ResizeStart(), c.Grip);
     QTest::mouseRelease(sender, c.Button, {}, at);
-    EXPECT_FALSE(w->ResizeStart);
-    w->PopupMenu1->hide();
+    EXPECT_FALSE(w->Gesture().ResizeStart());
+    w->Commands().PopupMenu1->hide();
 }
 
 // The inset is the frame width + 1: 9 keeps the picture out of the grip, 3 gives it 8 pixels.
@@ -118,7 +118,7 @@ protected:
     void Drag(TForm1* w, QPoint by) {
         const QPoint at(w->Shape1->width() - 3, w->Shape1->height() - 3);
         QTest::mousePress(w->Shape1, Qt::LeftButton, {}, at);
-        ASSERT_TRUE(w->ResizeStart);
+        ASSERT_TRUE(w->Gesture().ResizeStart());
         MouseMove(w->Shape1, at + by, Qt::LeftButton);
     }
     void Release(TForm1* w) {
@@ -138,7 +138,7 @@ TEST_F(GripDrag, GrowsTheBoxThenRefitsAndReloadsAtTheNewSize) {
     EXPECT_EQ(w->cursor().shape(), Qt::SizeFDiagCursor) << "the pointer is in the grip";
     EXPECT_GT(w->Label1->y(), w->Shape1->geometry().bottom()) << "the caption follows";
     Release(w);
-    EXPECT_FALSE(w->ResizeStart);
+    EXPECT_FALSE(w->Gesture().ResizeStart());
     EXPECT_EQ(w->MaxSize, 180);
     EXPECT_TRUE(w->IsResize);
     EXPECT_TRUE(w->CurLoader()) << "the picture loads again";
@@ -174,7 +174,7 @@ TEST_F(GripDrag, AClickOnTheFrameOutsideTheGripLoadsTheItemAgain) {
     TForm1* w = WindowList.first();
     const QSize size = w->Image1->size();
     QTest::mouseClick(w->Shape1, Qt::LeftButton, {}, QPoint(2, 2));
-    EXPECT_FALSE(w->ResizeStart);
+    EXPECT_FALSE(w->Gesture().ResizeStart());
     EXPECT_TRUE(w->IsResize);
     EXPECT_TRUE(w->CurLoader());
     WaitForLoad(w);
@@ -254,7 +254,7 @@ TEST_F(PictureWindows, ADoubleClickOpensTheImageCommand) {
         QDesktopServices::unsetUrlHandler(scheme);
     EXPECT_EQ(catcher.Caught,
               (QList<QUrl>{QUrl("https://example.org/page?id=3"), QUrl::fromLocalFile(file)}));
-    EXPECT_EQ(w->Movetag, 0);
+    EXPECT_EQ(w->Gesture().Movetag(), 0);
 }
 
 } // namespace

@@ -76,7 +76,7 @@ protected:
         program.start(ProgramPath(), {});
         ASSERT_TRUE(program.waitForStarted(10000));
         ASSERT_TRUE(Within(15000, [this] { return !Windows("^Glimmora$").isEmpty(); }))
-            << "no window came up";
+            << "no window came up: " << testsupport::ProcessState(program);
     }
     void TearDown() override {
         program.kill();

@@ -213,10 +213,10 @@ TEST_F(PlayPanel, TheButtonsDriveOnlyTheCurrentSourceOnce) {
     TForm1* first = WindowList.at(0);
     TForm1* second = WindowList.at(1);
     int firstNext = 0, firstPrevious = 0, secondNext = 0, secondPrevious = 0;
-    QObject::connect(first->aPrevious, &QAction::triggered, [&] { ++firstPrevious; });
-    QObject::connect(first->aNext, &QAction::triggered, [&] { ++firstNext; });
-    QObject::connect(second->aNext, &QAction::triggered, [&] { ++secondNext; });
-    QObject::connect(second->aPrevious, &QAction::triggered, [&] { ++secondPrevious; });
+    QObject::connect(first->Commands().aPrevious, &QAction::triggered, [&] { ++firstPrevious; });
+    QObject::connect(first->Commands().aNext, &QAction::triggered, [&] { ++firstNext; });
+    QObject::connect(second->Commands().aNext, &QAction::triggered, [&] { ++secondNext; });
+    QObject::connect(second->Commands().aPrevious, &QAction::triggered, [&] { ++secondPrevious; });
     // Shown twice over the second window: still one step a click.
     for (TForm1* w : {first, second, second}) {
         PultForm->hide();
@@ -328,7 +328,7 @@ TEST_F(PlayPanel, AStepOfTheSourceRestartsTheCountdownAtOnce) {
     SinceStep(w, 12400);
     PultForm->Timer1Timer();
     ASSERT_EQ(PultForm->lStatus->text(), "1 items / 00:00:17");
-    for (QAction* step : {w->aNext, w->aPrevious}) {
+    for (QAction* step : {w->Commands().aNext, w->Commands().aPrevious}) {
         SCOPED_TRACE(step->objectName().toStdString());
         PultForm->lStatus->setText("old");
         step->trigger();

@@ -186,9 +186,9 @@ TEST_F(Startup, StoredSettingsAreApplied) {
     ASSERT_EQ(WindowList.size(), 1);
     TForm1* w = WindowList.first();
     EXPECT_TRUE(w->RealSize);
-    EXPECT_TRUE(w->aRealSize->isChecked());
+    EXPECT_TRUE(w->Commands().aRealSize->isChecked());
     EXPECT_TRUE(w->RandomOrder);
-    EXPECT_TRUE(w->aRandomOrder->isChecked());
+    EXPECT_TRUE(w->Commands().aRandomOrder->isChecked());
     EXPECT_FALSE(w->CaptionVisible);
     EXPECT_FALSE(w->LoadingVisible);
     EXPECT_EQ(w->Label1->FontColor(), 255);
@@ -225,7 +225,7 @@ TEST_F(Startup, SettingsAppliedToARunningWindowReplaceItsOwn) {
     s.Left = 44;
     w->ApplySettings(s);
     EXPECT_FALSE(w->OnTop());
-    EXPECT_FALSE(w->aStayonTop->isChecked());
+    EXPECT_FALSE(w->Commands().aStayonTop->isChecked());
     EXPECT_FALSE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(w->Image1->size(), QSize(150, 250));
     EXPECT_EQ(w->MaxSize, 250);
@@ -264,10 +264,10 @@ TEST_F(Startup, AWindowOnTopStaysOnTopAndIsStoredSo) {
     TForm1* top = WindowList.at(0);
     EXPECT_TRUE(top->OnTop());
     EXPECT_TRUE(top->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_TRUE(top->aStayonTop->isChecked());
+    EXPECT_TRUE(top->Commands().aStayonTop->isChecked());
     EXPECT_TRUE(top->isVisible());
     EXPECT_FALSE(WindowList.at(1)->OnTop());
-    EXPECT_FALSE(WindowList.at(1)->aStayonTop->isChecked());
+    EXPECT_FALSE(WindowList.at(1)->Commands().aStayonTop->isChecked());
     TIniFile list(dataDir + "list.ini");
     EXPECT_EQ(list.ReadString("1", "StayOnTop", ""), "1");
     EXPECT_FALSE(list.ValueExists("2", "StayOnTop"));
@@ -619,8 +619,9 @@ TEST_F(Startup, TheContextMenuInItsOrder) {
                                   "Options...",
                                   "About...",
                                   "Close all"};
-    EXPECT_EQ(MenuLines(Form1->PopupMenu1), expected);
-    EXPECT_EQ(MenuLines(Form1->pmDrop), QStringList({"Replace", "Add to list", "New", "-", "Cancel"}));
+    EXPECT_EQ(MenuLines(Form1->Commands().PopupMenu1), expected);
+    EXPECT_EQ(MenuLines(Form1->Commands().pmDrop),
+              QStringList({"Replace", "Add to list", "New", "-", "Cancel"}));
 }
 
 TEST_F(Startup, SectionNamesThatAreNoIDsNeverNameAFileOutsideTheLists) {
@@ -646,7 +647,7 @@ TEST_F(Startup, SectionNamesThatAreNoIDsNeverNameAFileOutsideTheLists) {
 
     // Its playlist is written inside the lists folder, the file outside stays as it was.
     chosenFiles = {picture};
-    hostile->aAddToList->trigger();
+    hostile->Commands().aAddToList->trigger();
     EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
     EXPECT_EQ(testsupport::ReadBytes(outside), picture.toUtf8() + "\r\n");
     EXPECT_EQ(QFileInfo(hostile->PlayListFile()).absolutePath(), dataDir + "Lists");
@@ -676,7 +677,7 @@ TEST_F(Startup, CloseAllEndsTheProgramWithoutWritingAnything) {
     Start();
     const QByteArray before = testsupport::ReadBytes(dataDir + "list.ini");
     const QStringList files = QDir(dataDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    Form1->aCloseAll->trigger();
+    Form1->Commands().aCloseAll->trigger();
     EXPECT_TRUE(MainForm->Closed());
     EXPECT_EQ(testsupport::ReadBytes(dataDir + "list.ini"), before);
     EXPECT_EQ(QDir(dataDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), files);

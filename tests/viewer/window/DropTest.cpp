@@ -22,7 +22,7 @@ protected:
         PictureWindows::SetUp();
         previous = SetPopupMenuHandler([this](const TPopupMenuRequest& request) {
             menus << request.Items;
-            draggingDuringMenu = w && w->Dragging && PultForm->SourceForm() == nullptr;
+            draggingDuringMenu = w && w->Gesture().Dragging() && PultForm->SourceForm() == nullptr;
             return int(request.Items.indexOf(choice));
         });
     }
@@ -103,7 +103,7 @@ TEST_P(DropMenuChoices, TheMenuChoiceDecidesWhereAcceptedPathsGo) {
     if (c.Loads) {
         EXPECT_EQ(w->ImageURL, expected.first());
     }
-    EXPECT_FALSE(w->Dragging);
+    EXPECT_FALSE(w->Gesture().Dragging());
     EXPECT_EQ(PultForm->SourceForm(), w);
     EXPECT_EQ(WindowList.size(), 1);
 }
@@ -140,7 +140,7 @@ TEST_F(FileDrop, NewMakesOneWindowOfTheAcceptedPathsBesideTheDroppedOn) {
     EXPECT_EQ(made->pos(), w->pos() + QPoint(20, 20));
     WaitForLoad(made);
     EXPECT_EQ(made->ImageURL, accepted.first());
-    EXPECT_FALSE(w->Dragging);
+    EXPECT_FALSE(w->Gesture().Dragging());
 }
 
 TEST_F(FileDrop, AMoveOfferedIsTakenAsACopyAndOtherHostsAreLeftOut) {
@@ -189,7 +189,7 @@ TEST_F(FileDrop, AFailingWriteShowsTheErrorSkipsTheRestAndEndsTheDrop) {
     Drop({Picture("a.bmp", 60, 40), Picture("b.bmp", 60, 40)});
     EXPECT_EQ(messages.size(), 1);
     EXPECT_EQ(w->PlayList, (QStringList{Picture("1.bmp"), Pictures() + "/a.bmp", Pictures() + "/b.bmp"}));
-    EXPECT_FALSE(w->Dragging);
+    EXPECT_FALSE(w->Gesture().Dragging());
     EXPECT_EQ(PultForm->SourceForm(), w);
 }
 
@@ -285,12 +285,14 @@ TEST_F(HostileDrop, OnAWindowOnlyRegularFilesAndFoldersEnterThePlaylistAndNothin
         EXPECT_EQ(Stored(target), expected);
         EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
         WaitForLoad(target);
-        EXPECT_FALSE(w->Dragging);
+        EXPECT_FALSE(w->Gesture().Dragging());
     }
 }
 
 TEST_F(HostileDrop, AHundredThousandFilesOnAWindowGoInWithOneWrite) {
     const QStringList many = ManyFiles(100000);
+    // Paused, so that only the drop could start a load, however long a busy machine takes over it.
+    w->Commands().aPause->trigger();
     choice = "Add to list";
     Drop(many);
     ASSERT_EQ(w->PlayList.size(), many.size() + 1);

@@ -14,10 +14,26 @@ QList<bool> Visible() {
     return visible;
 }
 
-TEST_F(PictureWindows, ShowOneShowsTheWindowsInTurnAndOffShowsAllOpaque) {
+// Show-one mode with fades that do not pause between their steps; the mode's timer, the process's,
+// is off again for the tests that follow.
+class ShowOne : public PictureWindows {
+protected:
+    void SetUp() override {
+        PictureWindows::SetUp();
+        productionDelay = TForm1::SetShowOneStepDelay(std::chrono::milliseconds(0));
+    }
+    void TearDown() override {
+        TForm1::ShowOneTimer()->SetEnabled(false);
+        TForm1::SetShowOneStepDelay(productionDelay);
+        PictureWindows::TearDown();
+    }
+    std::chrono::milliseconds productionDelay{};
+};
+
+TEST_F(ShowOne, ShowsTheWindowsInTurnAndOffShowsAllOpaque) {
     StartWindows({{100, 100}, {300, 100}, {500, 100}}, "MaxBlendValue=120\r\n");
     TForm1* second = WindowList.at(1);
-    second->aShowOne->trigger();
+    second->Commands().aShowOne->trigger();
     EXPECT_TRUE(TForm1::ShowOneTimer()->Enabled());
     EXPECT_EQ(Visible(), (QList<bool>{true, false, false}));
     TForm1::EnumTimerTimer();
@@ -34,7 +50,7 @@ TEST_F(PictureWindows, ShowOneShowsTheWindowsInTurnAndOffShowsAllOpaque) {
     TForm1::EnumTimerTimer();
     EXPECT_EQ(Visible(), (QList<bool>{true, false})) << "with none visible the first comes next";
 
-    second->aShowOne->trigger();
+    second->Commands().aShowOne->trigger();
     EXPECT_FALSE(TForm1::ShowOneTimer()->Enabled());
     EXPECT_EQ(Visible(), (QList<bool>{true, true}));
     for (TForm1* window : WindowList)
@@ -44,7 +60,7 @@ TEST_F(PictureWindows, ShowOneShowsTheWindowsInTurnAndOffShowsAllOpaque) {
 class CaptionEditor : public PictureWindows {
 protected:
     void Edit(const QString& text) {
-        w->aEditLabel->trigger();
+        w->Commands().aEditLabel->trigger();
         ASSERT_TRUE(w->Edit1->isVisibleTo(w));
         ASSERT_FALSE(w->Label1->isVisibleTo(w));
         EXPECT_EQ(w->Edit1->y(), w->Label1->y());

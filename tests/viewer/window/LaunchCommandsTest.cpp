@@ -78,7 +78,7 @@ TEST_F(LaunchCommands, EditScriptOpensTheCurrentScriptOnly) {
             Form1->HistoryList.Add("u2", "/s/newer.script", "c", "");
             Form1->HistoryList.Position = 1;
         }
-        Form1->aEditScript->trigger();
+        Form1->Commands().aEditScript->trigger();
         if (!c.expected.isEmpty()) {
             expected << "1" << c.expected;
             EXPECT_EQ(WaitForLines(EditorLog(), int(expected.size())), expected) << c.label;
@@ -88,7 +88,7 @@ TEST_F(LaunchCommands, EditScriptOpensTheCurrentScriptOnly) {
     Form1->IsHistory = false;
     Form1->PlayList = {"/s/last.script"};
     Form1->CurPlayCount = 0;
-    Form1->aEditScript->trigger();
+    Form1->Commands().aEditScript->trigger();
     expected << "1"
              << "/s/last.script";
     EXPECT_EQ(WaitForLines(EditorLog(), int(expected.size())), expected);
@@ -101,12 +101,12 @@ TEST_F(LaunchCommands, NoEditorBesideTheProgramIsNoError) {
     ASSERT_TRUE(QFile::remove(Editor()));
     Form1->PlayList = {"/s/a.script"};
     Form1->CurPlayCount = 0;
-    Form1->aEditScript->trigger();
+    Form1->Commands().aEditScript->trigger();
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     // The log could have been written: with the editor back, the same command writes it, and it
     // then holds that one start only.
     WriteStandIn(Editor());
-    Form1->aEditScript->trigger();
+    Form1->Commands().aEditScript->trigger();
     EXPECT_EQ(WaitForLines(EditorLog(), 2), (QStringList{"1", "/s/a.script"}));
 }
 
@@ -114,16 +114,16 @@ TEST_F(LaunchCommands, OpenListFileStartsTheListEditorAsItStands) {
     const QString editor = programFolder.filePath("My Tools/list editor");
     WriteStandIn(editor);
     ConfIni->WriteString("Basic", "ListEditor", editor);
-    EXPECT_FALSE(Form1->aOpenLst->isVisible()) << "the command is there, its menu entry is not";
+    EXPECT_FALSE(Form1->Commands().aOpenLst->isVisible()) << "the command is there, its menu entry is not";
     QFile::remove(Form1->PlayListFile()); // need not exist
-    Form1->aOpenLst->trigger();
+    Form1->Commands().aOpenLst->trigger();
     EXPECT_EQ(WaitForLines(editor + ".log", 2), (QStringList{"1", Form1->PlayListFile()}));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
 TEST_F(LaunchCommands, AListEditorThatCannotStartIsNoError) {
     ConfIni->WriteString("Basic", "ListEditor", programFolder.filePath("no such editor"));
-    Form1->aOpenLst->trigger();
+    Form1->Commands().aOpenLst->trigger();
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 

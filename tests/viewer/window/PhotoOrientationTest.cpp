@@ -68,7 +68,7 @@ TEST_F(PhotoWindow, ShowsASidewaysPhotoUprightFittedByItsUprightSides) {
     EXPECT_EQ(Stored(w, "ImageHeight"), 200);
     ExpectUpright(w->Image1->Picture());
 
-    w->aCopyImage->trigger();
+    w->Commands().aCopyImage->trigger();
     const QImage copied = QGuiApplication::clipboard()->image();
     ASSERT_EQ(copied.size(), QSize(100, 200));
     ExpectUpright(copied);

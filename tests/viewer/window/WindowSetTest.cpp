@@ -48,7 +48,7 @@ protected:
     QString ListFile(const QString& id) const { return dataDir + "Lists/" + id + ".lst"; }
     // Runs "Remove" from the window's menu, then lets the destruction after the command happen.
     void Remove(TForm1* window) {
-        window->aRemove->trigger();
+        window->Commands().aRemove->trigger();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
@@ -102,7 +102,7 @@ TEST_F(WindowSet, TheFirstWindowMayBeRemovedAndTheOthersGoOn) {
     EXPECT_TRUE(Form1.isNull());
     EXPECT_EQ(WindowList, (QList<TForm1*>{second, third}));
     EXPECT_EQ(List().ReadSections(), (QStringList{"2", "3"}));
-    second->aNext->trigger();
+    second->Commands().aNext->trigger();
     WaitForLoad(second);
     EXPECT_TRUE(second->isVisible());
 }
@@ -122,7 +122,7 @@ TEST_P(RemovedWhileRestoring, TheFirstWindowIsHeldByNothing) {
             return;
         menu.stop();
         removed = WindowList.first();
-        removed->aRemove->trigger();
+        removed->Commands().aRemove->trigger();
     });
     menu.start();
     StartWith(QList<QByteArray>(sections, ""));
@@ -270,13 +270,13 @@ TEST_F(WindowSet, AnEmptyItemMakesNoWindow) {
 
 TEST_F(WindowSet, FromImagesMakesOneWindowOfAllChosenFilesAndNothingWhenCancelled) {
     StartWith({""});
-    Form1->aNewPic->trigger();
+    Form1->Commands().aNewPic->trigger();
     EXPECT_EQ(WindowList.size(), 1);
     ASSERT_EQ(fileRequests.size(), 1u);
     EXPECT_EQ(fileRequests[0].FilterIndex, 1);
 
     chosenFiles = {Picture("a.bmp"), Picture("b.bmp"), Picture("c.bmp")};
-    Form1->aNewPic->trigger();
+    Form1->Commands().aNewPic->trigger();
     ASSERT_EQ(WindowList.size(), 2);
     TForm1* w = WindowList.last();
     EXPECT_EQ(w->PlayList, chosenFiles);
@@ -291,7 +291,7 @@ TEST_F(WindowSet, FromImagesMakesOneWindowOfAllChosenFilesAndNothingWhenCancelle
 TEST_F(WindowSet, FromFolderAndFromScriptsChooseTheirKind) {
     StartWith({""});
     chosenFolder = Pictures();
-    Form1->aNewFolder->trigger();
+    Form1->Commands().aNewFolder->trigger();
     ASSERT_EQ(WindowList.size(), 2);
     EXPECT_EQ(WindowList.last()->PlayList, QStringList{Pictures()});
     EXPECT_EQ(fileRequests.back().Kind, TFileDialogKind::Folder);
@@ -300,7 +300,7 @@ TEST_F(WindowSet, FromFolderAndFromScriptsChooseTheirKind) {
     const QString script = Pictures() + "/s.script";
     testsupport::WriteBytes(script, "begin end.");
     chosenFiles = {script};
-    Form1->aNewScript->trigger();
+    Form1->Commands().aNewScript->trigger();
     EXPECT_EQ(fileRequests.back().FilterIndex, 2);
     ASSERT_EQ(WindowList.size(), 3);
     EXPECT_EQ(WindowList.last()->PlayList, QStringList{script});
@@ -318,18 +318,18 @@ TEST_F(WindowSet, StayOnTopIsStoredOnChangeOnlyAndSwitchesInPlace) {
     w->SetOnTop(false);
     EXPECT_FALSE(List().ValueExists("1", "StayOnTop"));
 
-    w->aStayonTop->trigger();
+    w->Commands().aStayonTop->trigger();
     EXPECT_TRUE(w->OnTop());
-    EXPECT_TRUE(w->aStayonTop->isChecked());
+    EXPECT_TRUE(w->Commands().aStayonTop->isChecked());
     EXPECT_EQ(List().ReadString("1", "StayOnTop", ""), "1");
     EXPECT_TRUE(w->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->winId(), native);
     EXPECT_EQ(w->pos(), at);
 
-    w->aStayonTop->trigger();
+    w->Commands().aStayonTop->trigger();
     EXPECT_FALSE(w->OnTop());
-    EXPECT_FALSE(w->aStayonTop->isChecked());
+    EXPECT_FALSE(w->Commands().aStayonTop->isChecked());
     EXPECT_EQ(List().ReadString("1", "StayOnTop", ""), "0");
     EXPECT_FALSE(w->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(w->isVisible());
