@@ -84,6 +84,28 @@ void TestHttpServer::Stall(const std::string& path) {
     });
 }
 
+void TestHttpServer::Hold(const std::string& path, const QByteArray& body, const std::string& contentType) {
+    {
+        std::lock_guard guard(FLock);
+        FHeld.insert(path);
+    }
+    Handle(path, [this, path, body, contentType](const httplib::Request&, httplib::Response& response) {
+        {
+            std::unique_lock lock(FLock);
+            FStopping.wait(lock, [&] { return FStopped || FHeld.count(path) == 0; });
+        }
+        response.set_content(body.toStdString(), contentType);
+    });
+}
+
+void TestHttpServer::Release(const std::string& path) {
+    {
+        std::lock_guard guard(FLock);
+        FHeld.erase(path);
+    }
+    FStopping.notify_all();
+}
+
 int TestHttpServer::RequestCount() const {
     std::lock_guard guard(FLock);
     return int(FRequests.size());

@@ -7,6 +7,7 @@
 #include <httplib.h>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,6 +53,10 @@ public:
     void Handle(const std::string& path, Handler handler);
     // Takes the request and never answers until the server is destroyed.
     void Stall(const std::string& path);
+    // Answers GET path with the body only once Release(path) is called (or the server is
+    // destroyed); the request is recorded when it comes, so a test can act while its client waits.
+    void Hold(const std::string& path, const QByteArray& body, const std::string& contentType = "text/html");
+    void Release(const std::string& path);
 
     int RequestCount() const;
     int RequestCount(const std::string& path) const;
@@ -70,8 +75,9 @@ private:
     int FPort = 0;
 
     mutable std::mutex FLock;
-    std::condition_variable FStopping;
+    std::condition_variable FStopping; // also told when a held path is released
     bool FStopped = false;
+    std::set<std::string> FHeld;
     std::map<std::string, Handler> FRoutes;
     std::vector<TestHttpRequest> FRequests;
 };

@@ -347,7 +347,7 @@ void TPropForm::Button1Click() {
     OldonTop = cbShowOnTop->isChecked();
     // "Stay on top" shows its check mark from OnTop, which the closing sets to OldonTop.
     w->RefreshCommands();
-    w->NormalizeImage(w, 0);
+    w->NormalizeImage(w);
 }
 
 void TPropForm::FormClose(bool saved) {

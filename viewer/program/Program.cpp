@@ -40,7 +40,7 @@ void ShowFirstRunWindow(TForm1& w) {
     w.Image1->resize(320, 240);
     w.MaxSize = 320;
     w.ID = NewWindowID();
-    w.NormalizeImage(&w, 0);
+    w.NormalizeImage(&w);
     w.move(20, 20);
     w.show();
     w.RefreshShape();

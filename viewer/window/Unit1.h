@@ -122,7 +122,7 @@ public:
     // ---- fitting, captions, fades ----
     // Fits f's picture to its box and lays f out around it; "ImageWidth" and "ImageHeight" are
     // written. A frame that cannot be read raises once the rest is done.
-    void NormalizeImage(TForm1* f, int IsEffect);
+    void NormalizeImage(TForm1* f);
     void ShowLabel();
     void Label1Click();
     void FadeIn(std::function<void()> done) override;
@@ -130,18 +130,15 @@ public:
 
     // ---- the window as its loader sees it ----
     QObject* WindowObject() override { return this; }
-    QString GetImageURL() const override { return ImageURL; }
-    QString GetImageCaption() const override { return ImageCaption; }
-    QString GetImageCommand() const override { return ImageCommand; }
-    bool GetRealSize() const override { return RealSize; }
-    int GetMaxSize() const override { return MaxSize; }
-    bool GetIsResize() const override { return IsResize; }
-    bool GetIsHistory() const override { return IsHistory; }
-    bool GetRandomOrder() const override { return RandomOrder; }
-    int GetPlayCount() const override { return PlayCount; }
+    TWindowSnapshot Snapshot() const override;
     QStringList& GetDirPlayList() override { return DirPlayList; }
-    void SetIsEmpty(bool value) override { IsEmpty = value; }
     void HideLoading() override;
+    void SetLoadingText(const QString& text) override;
+    void ClearCurLoader(const TImageLoader* loader) override;
+
+protected:
+    // The steps of the loader's hand-over.
+    void SetIsEmpty(bool value) override { IsEmpty = value; }
     void SetImageURL(const QString& value) override { ImageURL = value; }
     void SetPicture(const QImage& picture) override;
     void SetImageType(TImageType value) override { ImageType = value; }
@@ -149,14 +146,13 @@ public:
     void SetRealWidth(int value) override { RealWidth = value; }
     void SetRealHeight(int value) override { RealHeight = value; }
     void SetImageCaption(const QString& value) override { ImageCaption = value; }
-    void NormalizeImage(int IsEffect) override { NormalizeImage(this, IsEffect); }
+    void NormalizeImage() override { NormalizeImage(this); }
     void SetCurPlayCount(int value) override { CurPlayCount = value; }
     void HistoryAdd(const QString& ValURL, const QString& ValItem, const QString& ValCaption,
                     const QString& ValCommand) override;
     void SetIsResize(bool value) override { IsResize = value; }
-    void SetLoadingText(const QString& text) override;
-    void ClearCurLoader(const TImageLoader* loader) override;
 
+public:
     // ---- properties dialog ----
     TFont CaptionFont() const;
     void SetCaptionFont(const TFont& font) { ApplyCaptionFont(font); }

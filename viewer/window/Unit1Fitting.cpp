@@ -3,8 +3,7 @@
 #include "ProcessValues.h"
 #include "Unit1.h"
 
-void TForm1::NormalizeImage(TForm1* f, int IsEffect) {
-    (void)IsEffect; // every caller passes 0; it never had an effect
+void TForm1::NormalizeImage(TForm1* f) {
     f->Normalize(std::nullopt);
 }
 

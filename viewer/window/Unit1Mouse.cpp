@@ -245,7 +245,7 @@ void TForm1::Shape1MouseUp(QObject* Sender) {
 
 void TForm1::FinishResize() {
     MaxSize = ResizedMaxSize(Image1->size());
-    NormalizeImage(this, 0);
+    NormalizeImage(this);
     WriteWindowSetting(ID, TWindowSettings::KeyImageWidth, Image1->width());
     WriteWindowSetting(ID, TWindowSettings::KeyImageHeight, Image1->height());
     if (IsEmpty)

@@ -33,6 +33,10 @@ void TForm1::StartLoader(const QString& Item) {
     FCurLoader = Program().Loaders->Start(this, Item);
 }
 
+TWindowSnapshot TForm1::Snapshot() const {
+    return SnapshotOf(*this);
+}
+
 void TForm1::SetSource(const QString& Item) {
     if (Item.isEmpty())
         return;
@@ -88,7 +92,7 @@ void TForm1::aRandomOrderExecute() {
 void TForm1::aRealSizeExecute() {
     RealSize = !RealSize;
     RefreshCommands();
-    NormalizeImage(this, 0);
+    NormalizeImage(this);
     IsResize = true;
     if (RealSize && !IsEmpty)
         StartLoader(GetCurPlayItem());

@@ -63,7 +63,7 @@ TForm1* TForm1::NewWindowFromItem(const QString& Item) {
         WriteWindowSetting(W->ID, TWindowSettings::KeyImageWidth, s.ImageWidth);
         WriteWindowSetting(W->ID, TWindowSettings::KeyImageHeight, s.ImageHeight);
         WriteWindowSetting(W->ID, TWindowSettings::KeyImageFrame, W->ImageFrame());
-        NormalizeImage(W, 0);
+        NormalizeImage(W);
     } catch (...) {
         Discard(W);
         throw;

@@ -108,7 +108,7 @@ TEST_F(FrameWindow, TheSameFolderStringReLaysOutWithoutReadingAnyOtherReadsEvery
     QDir(Pictures()).rename("Green", "Moved");
     w->Image1->resize(300, 100);
     EXPECT_NO_THROW(w->SetImageFrame(Folder("Green")));
-    EXPECT_NO_THROW(w->NormalizeImage(w, 0));
+    EXPECT_NO_THROW(w->NormalizeImage(w));
     EXPECT_EQ(Control("imBotRight")->geometry(), QRect(321, 121, 20, 20));
 
     // Letter case counts: another string, so every tile of it is read.
@@ -171,7 +171,7 @@ TEST_F(FrameWindow, ABrokenCornerRaisesToTheCallerAndTheOldFrameStays) {
     EXPECT_THROW(w->SetImageFrame(Folder("Broken")), Exception);
     EXPECT_TRUE(Shows(w->FrameControls().Corner(TopLeft)->Picture(), 120, TopLeft));
     // Later layouts go on with the frame shown.
-    EXPECT_NO_THROW(w->NormalizeImage(w, 0));
+    EXPECT_NO_THROW(w->NormalizeImage(w));
 }
 
 TEST_F(FrameWindow, AStoredFrameWithABrokenCornerIsReportedAndTheWindowStillComesUp) {
@@ -277,7 +277,7 @@ TEST_F(FrameWindow, TheShapeFollowsTheFrameAndARelayoutScansNoUnchangedTile) {
     QCoreApplication::processEvents();
     const qint64 scanned = w->MaskPixelsScanned();
     w->SetImageFrame(Folder("Green"));
-    w->NormalizeImage(w, 0);
+    w->NormalizeImage(w);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(w->MaskPixelsScanned(), scanned);
@@ -358,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The layout sizes the window as far as its visible controls reach, whatever shows.
 TEST_F(FrameWindow, TheLaidOutWindowEndsWhereItsControlsEnd) {
     const auto laidOutAsItsControls = [&](const char* state) {
-        w->NormalizeImage(w, 0);
+        w->NormalizeImage(w);
         const QSize laidOut = w->size();
         w->RefreshShape();
         EXPECT_EQ(w->size(), laidOut) << state;

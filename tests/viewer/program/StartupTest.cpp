@@ -437,7 +437,7 @@ TEST_F(Startup, AfterTheUserSetsASizeTheSizeShownIsStored) {
     TForm1* w = Program().WindowList.first();
     WaitForLoad(w);
     w->MaxSize = 400;
-    w->NormalizeImage(w, 0);
+    w->NormalizeImage(w);
     EXPECT_EQ(w->Image1->size(), QSize(400, 225));
     TIniFile list(dataDir + "list.ini");
     EXPECT_EQ(list.ReadInteger("1", "ImageWidth", 0), 400);
@@ -462,7 +462,7 @@ TEST_F(Startup, APictureOfTheStoredSizeWritesNothing) {
     w->WebTimerTimer();
     WaitForLoad(w);
     ASSERT_EQ(w->CurPlayCount, 1);
-    w->NormalizeImage(w, 0);
+    w->NormalizeImage(w);
     EXPECT_EQ(testsupport::ReadBytes(dataDir + "list.ini"), bytes);
     EXPECT_EQ(inode(), before) << "list.ini was replaced";
 }
