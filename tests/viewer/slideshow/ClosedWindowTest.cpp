@@ -52,22 +52,22 @@ TEST_P(ClosedWindow, DuringItsLoadIsNotReachedAndTheOthersGoOn) {
     WritePlayListFile("1", {Picture("1.bmp")});
     WritePlayListFile("2", {Picture("2.bmp")});
     Start();
-    ASSERT_EQ(WindowList.size(), 2);
-    for (TForm1* window : WindowList)
+    ASSERT_EQ(Program().WindowList.size(), 2);
+    for (TForm1* window : Program().WindowList)
         WaitForLoad(window);
-    QPointer<TForm1> closed = WindowList.at(1);
-    FadeValue = GetParam().fadeValue; // as the options set it
+    QPointer<TForm1> closed = Program().WindowList.at(1);
+    Program().FadeValue = GetParam().fadeValue; // as the options set it
     closed->SetSource(GetParam().item(*this));
     ASSERT_TRUE(WaitFor([&] { return GetParam().ready(*this, closed); }));
     delete closed.data();
-    FadeValue = 200;
-    ASSERT_TRUE(Loaders->WaitAll());
+    Program().FadeValue = 200;
+    ASSERT_TRUE(Program().Loaders->WaitAll());
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 
     const QString next = Picture("next.bmp");
-    Form1->SetSource(next);
-    WaitForLoad(Form1);
-    EXPECT_EQ(Form1->ImageURL, next);
+    Program().Form1->SetSource(next);
+    WaitForLoad(Program().Form1);
+    EXPECT_EQ(Program().Form1->ImageURL, next);
 }
 
 const ClosedCase closedCases[] = {
