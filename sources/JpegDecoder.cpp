@@ -4,6 +4,7 @@
 #include "Exif.h"
 #include "FileBytes.h"
 #include "FreeMemory.h"
+#include "JpegCoefficientMemory.h"
 #include "Resampler.h"
 
 #include <QFile>
@@ -266,6 +267,7 @@ private:
         // Beyond this libjpeg would need a backing store, which it does not have: it fails
         // instead. Only a picture that keeps its coefficients (progressive, multi-scan) needs any.
         cinfo.mem->max_memory_to_use = jpeg::MaxDecodeMemory;
+        coefficients.Serve(&cinfo);
         return true;
     }
 
@@ -325,6 +327,7 @@ private:
     }
 
     const TJpegSource FSource;
+    TJpegCoefficientMemory coefficients; // outlives cinfo's pools, freed after them
     ErrorManager err{};
     FileCloser file;
     Source input{};
