@@ -59,6 +59,19 @@ template <typename Marked> void AddRuns(const QRgb* line, int width, TRuns& runs
     }
 }
 
+// Whether any pixel of the line is one the test picks, without a branch per pixel: the loop is
+// vectorised, and a photo's lines, which hold no key colour, cost a pass at memory speed.
+template <typename Picked> bool AnyPixel(const QRgb* line, int width, Picked picked) {
+    unsigned any = 0;
+    for (int x = 0; x < width; ++x)
+        any |= unsigned(picked(line[x]));
+    return any != 0;
+}
+
+void WholeLine(TRuns& runs, int width) {
+    runs.assign({0, width});
+}
+
 // The region grown to whole blocks of block x block pixels, within a box of the size.
 QRegion InBlocks(const QRegion& region, const QSize& size, int block) {
     const int columns = (size.width() + block - 1) / block;
@@ -104,15 +117,24 @@ TMaskLayer PictureMaskLayer(const QImage& picture, QRgb key) {
     TRegionRows opaque;
     TRegionRows shown;
     TRuns runs;
+    const int width = image.width();
     for (int y = 0; y < image.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         if (alpha) {
-            AddRuns(line, image.width(), runs, [](QRgb p) { return qAlpha(p) == 255; });
-            opaque.AddRow(y, runs);
-            AddRuns(line, image.width(), runs,
-                    [keyRgb](QRgb p) { return qAlpha(p) != 0 && (p & RGB_MASK) != keyRgb; });
+            if (!AnyPixel(line, width,
+                          [keyRgb](QRgb p) { return qAlpha(p) != 255 || (p & RGB_MASK) == keyRgb; })) {
+                WholeLine(runs, width); // opaque and shown alike
+                opaque.AddRow(y, runs);
+            } else {
+                AddRuns(line, width, runs, [](QRgb p) { return qAlpha(p) == 255; });
+                opaque.AddRow(y, runs);
+                AddRuns(line, width, runs,
+                        [keyRgb](QRgb p) { return qAlpha(p) != 0 && (p & RGB_MASK) != keyRgb; });
+            }
+        } else if (AnyPixel(line, width, [keyRgb](QRgb p) { return (p & RGB_MASK) == keyRgb; })) {
+            AddRuns(line, width, runs, [keyRgb](QRgb p) { return (p & RGB_MASK) != keyRgb; });
         } else {
-            AddRuns(line, image.width(), runs, [keyRgb](QRgb p) { return (p & RGB_MASK) != keyRgb; });
+            WholeLine(runs, width);
         }
         shown.AddRow(y, runs);
     }

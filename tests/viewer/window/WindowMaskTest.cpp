@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QScreen>
+#include <ostream>
 
 namespace {
 
@@ -137,6 +138,51 @@ TEST(PictureMaskLayer, TransparencyAndTheKeyColour) {
     EXPECT_EQ(solid.Opaque, QRegion(0, 0, 3, 2));
     EXPECT_EQ(solid.Shown, QRegion(1, 1, 1, 1));
 }
+
+// One pixel that is not plain picture, anywhere in lines of photo colours: a line is passed over
+// whole only when none of its pixels is the key colour or less than opaque.
+struct OddPixelCase {
+    const char* name;
+    QImage::Format format;
+    int x;
+    QRgb pixel;
+};
+void PrintTo(const OddPixelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PictureMaskOddPixel : public ::testing::TestWithParam<OddPixelCase> {};
+
+TEST_P(PictureMaskOddPixel, IsFoundWhereverItLies) {
+    const OddPixelCase& c = GetParam();
+    constexpr int Width = 45, Height = 3; // not a whole number of vectors
+    QImage image(Width, Height, c.format);
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            image.setPixel(x, y, qRgba(x * 5, 90 + y, 200 - x, 255));
+    image.setPixel(c.x, 1, c.pixel);
+    const TMaskLayer layer = PictureMaskLayer(image, Key);
+    const QRegion all(0, 0, Width, Height);
+    const QRegion odd(c.x, 1, 1, 1);
+    const bool hides = qAlpha(c.pixel) == 255 || c.format == QImage::Format_RGB32;
+    const bool shows = (qAlpha(c.pixel) != 0 || c.format == QImage::Format_RGB32) &&
+                       (c.pixel & RGB_MASK) != (Key & RGB_MASK);
+    EXPECT_EQ(layer.Opaque, hides ? all : all.subtracted(odd));
+    EXPECT_EQ(layer.Shown, shows ? all : all.subtracted(odd));
+}
+
+const OddPixelCase oddPixelCases[] = {
+    {"KeyFirst", QImage::Format_RGB32, 0, Key},
+    {"KeyInTheMiddle", QImage::Format_RGB32, 21, Key},
+    {"KeyLast", QImage::Format_RGB32, 44, Key},
+    {"KeyWithAnyAlphaInRgb32", QImage::Format_RGB32, 40, qRgba(128, 0, 0, 7)},
+    {"OpaqueKeyLast", QImage::Format_ARGB32, 44, Key},
+    {"TranslucentLast", QImage::Format_ARGB32, 44, qRgba(10, 20, 30, 128)},
+    {"TransparentFirst", QImage::Format_ARGB32, 0, qRgba(10, 20, 30, 0)},
+    {"TranslucentKeyInTheMiddle", QImage::Format_ARGB32, 33, qRgba(128, 0, 0, 200)},
+};
+INSTANTIATE_TEST_SUITE_P(Table, PictureMaskOddPixel, ::testing::ValuesIn(oddPixelCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A plain form of a fixed size over the controls a test gives it.
 class MaskOfAFixedForm : public ::testing::Test {
