@@ -10,6 +10,7 @@
 #include <QFile>
 #include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <jerror.h>
@@ -207,15 +208,20 @@ public:
         const bool cmyk = cinfo.out_color_space == JCS_CMYK;
         constexpr int MaxLines = 4;
         const int lines = std::clamp(cinfo.rec_outbuf_height, 1, MaxLines);
-        const size_t stride = size_t(width) * size_t(cinfo.output_components);
-        FBand.resize(stride * size_t(lines));
+        // libjpeg-turbo writes colour lines that start on a vector boundary with stores that bypass
+        // the cache, and its line is read back at once: the own lines start 8 bytes past one, so
+        // they are written into the cache (up to a tenth of a fit at 1920 x 1080).
+        const size_t pitch =
+            (size_t(width) * size_t(cinfo.output_components) + 2 * BandAlign - 1) & ~(BandAlign - 1);
+        FBand.resize(pitch * size_t(lines) + BandAlign);
+        JSAMPLE* band = AlignedUp(FBand.data()) + BandAlign / 4;
         if (cmyk)
             FConverted.resize(size_t(width) * 4);
         JSAMPROW rows[MaxLines];
         while (cinfo.output_scanline < cinfo.output_height) {
             const int y = static_cast<int>(cinfo.output_scanline);
             for (int i = 0; i < lines; ++i) {
-                JSAMPROW own = FBand.data() + stride * size_t(i);
+                JSAMPROW own = band + pitch * size_t(i);
                 rows[i] = cmyk ? own : static_cast<JSAMPROW>(place(y + i));
                 if (!rows[i])
                     rows[i] = own;
@@ -331,6 +337,11 @@ private:
     ErrorManager err{};
     FileCloser file;
     Source input{};
+    static constexpr size_t BandAlign = 32; // the widest vector libjpeg-turbo stores
+    static JSAMPLE* AlignedUp(JSAMPLE* p) {
+        return reinterpret_cast<JSAMPLE*>((reinterpret_cast<uintptr_t>(p) + BandAlign - 1) &
+                                          ~(BandAlign - 1));
+    }
     std::vector<JSAMPLE> FBand;    // the lines of one read
     std::vector<uchar> FConverted; // one CMYK line as colour
 };
