@@ -92,6 +92,13 @@ void TLabel::AdjustBounds() {
     const QFontMetrics metrics(font());
     const QScreen* on = screen();
     const int most = on ? on->geometry().width() : 4096;
+    // A text that fits is measured once: it is its own elided form (text variants aside).
+    const int whole = metrics.horizontalAdvance(FCaption);
+    if (whole < most && !FCaption.contains(QChar(0x9c))) {
+        setText(FCaption);
+        resize(FCaption.isEmpty() ? 0 : whole, metrics.height());
+        return;
+    }
     setText(metrics.elidedText(FCaption, Qt::ElideRight, most));
     const int width = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
     resize(qMin(width, most), metrics.height());
