@@ -6,7 +6,7 @@
 //       "off" puts it beside every window
 //   bench_slideshow peer SECONDS COMMAND...
 //       runs COMMAND for SECONDS and prints the CPU seconds it used, "cpu S"
-#include "Forms.h"
+#include "GlimmoraProgram.h"
 #include "LoaderOwner.h"
 #include "MainForm.h"
 #include "ProcessValues.h"
@@ -74,23 +74,24 @@ int Ours(int argc, char** argv) {
     WriteFile(data + "list.ini", ini);
     WriteFile(data + "conf.ini", "[Basic]\r\nFadeValue=100\r\n");
 
-    TMainForm mainForm;
-    MainForm = &mainForm;
-    TPultForm pultForm;
-    PultForm = &pultForm;
-    Form1 = StartPictureWindows();
-    if (WindowList.size() != windows) {
-        std::fprintf(stderr, "%lld windows came up, not %d\n", qlonglong(WindowList.size()), windows);
+    TGlimmoraProgram program;
+    program.MainForm = std::make_unique<TMainForm>();
+    program.PultForm = std::make_unique<TPultForm>();
+    const TPultForm& pultForm = *program.PultForm;
+    program.Form1 = StartPictureWindows();
+    if (Program().WindowList.size() != windows) {
+        std::fprintf(stderr, "%lld windows came up, not %d\n", qlonglong(Program().WindowList.size()),
+                     windows);
         return 1;
     }
     // Each window's first picture comes with the start; the slideshow's pictures are counted after it,
     // as each load ends (after its hand-over and fades).
     QList<QString> last(windows);
     int shown = -windows;
-    QObject::connect(Loaders.get(), &TLoaderOwner::LoadEnded, &app, [&] {
+    QObject::connect(Program().Loaders.get(), &TLoaderOwner::LoadEnded, &app, [&] {
         for (int i = 0; i < windows; ++i)
-            if (WindowList.at(i)->ImageURL != last.at(i)) {
-                last[i] = WindowList.at(i)->ImageURL;
+            if (Program().WindowList.at(i)->ImageURL != last.at(i)) {
+                last[i] = Program().WindowList.at(i)->ImageURL;
                 ++shown;
             }
     });

@@ -18,3 +18,11 @@ void HandleCurrentException(QWidget* owner) {
         ShowMessageBox({QStringLiteral("Unknown error"), QString(), mtError, mbOK, owner});
     }
 }
+
+void Guarded(QWidget* owner, const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (...) {
+        HandleCurrentException(owner);
+    }
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 
 class QWidget;
 
@@ -9,3 +10,6 @@ class QWidget;
 void ShowException(const std::exception& error, QWidget* owner = nullptr);
 // The same for the exception being handled; call it inside a catch block.
 void HandleCurrentException(QWidget* owner = nullptr);
+// Runs an event's handler; what it raises ends the handler and is shown as above, so a failure
+// never leaves the event loop.
+void Guarded(QWidget* owner, const std::function<void()>& handler);

@@ -24,18 +24,4 @@ QObject* MakeComponent(QObject* owner, const char* name, const char* className) 
     return component;
 }
 
-bool TFileDialogComponent::Execute(QWidget* parent) {
-    TFileDialogRequest request;
-    request.Kind = Kind;
-    request.Filter = Filter;
-    request.InitialDir = InitialDir;
-    request.FileName = FileName;
-    request.Owner = parent;
-    const QStringList chosen = ExecuteFileDialog(request);
-    if (chosen.isEmpty())
-        return false;
-    FileName = chosen.first();
-    return true;
-}
-
 } // namespace oseditor

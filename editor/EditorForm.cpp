@@ -3,11 +3,12 @@
 #include "Components.h"
 #include "DataFolders.h"
 #include "ExceptionBox.h"
+#include "FileDialog.h"
 #include "ScriptComponents.h"
 #include "SourceEditor.h"
 #include "SplitterBar.h"
 #include "ToolIcons.h"
-#include "Useful.h"
+#include "WindowsStandIns.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -93,11 +94,7 @@ TForm1::TForm1(const QStringList& arguments, QWidget* parent)
     };
 
     // FormCreate: the command line's script, then the window takes dropped files in any case.
-    try {
-        FDocument.Start(arguments);
-    } catch (...) {
-        HandleCurrentException(this);
-    }
+    Guarded(this, [&] { FDocument.Start(arguments); });
     setAcceptDrops(true);
     for (QWidget* target : {Memo1->viewport(), ErrMemo->viewport(), Editor1->viewport()})
         AcceptDropsOn(target);
@@ -132,13 +129,8 @@ void TForm1::CreateComponents() {
     aOpen = CreateAction(QStringLiteral("Open script..."), 2);
     aRun = CreateAction(QStringLiteral("Run"), 3);
     for (QAction* action : {aSaveFile, aSaveAs, aOpen, aRun})
-        connect(action, &QAction::triggered, this, [this, action] {
-            try {
-                ExecuteAction(action);
-            } catch (...) {
-                HandleCurrentException(this);
-            }
-        });
+        connect(action, &QAction::triggered, this,
+                [this, action] { Guarded(this, [&] { ExecuteAction(action); }); });
 
     Panel1 = new QWidget(this);
     auto* panelLayout = new QVBoxLayout(Panel1);
@@ -212,9 +204,9 @@ void TForm1::CreateComponents() {
     formLayout->addLayout(bottom);
 
     Interpreter = new QObject(this);
-    OpenDialog1 = new TFileDialogComponent(TFileDialogKind::Open, this);
+    OpenDialog1 = new TFileDialog(TFileDialogKind::Open, this);
     OpenDialog1->Filter = QStringLiteral("Ondrila scripts|*.script");
-    SaveDialog1 = new TFileDialogComponent(TFileDialogKind::Save, this);
+    SaveDialog1 = new TFileDialog(TFileDialogKind::Save, this);
     SaveDialog1->Filter = QStringLiteral("Ondrila script files|*.script");
     IdHTTP1 = new QObject(this);
 
@@ -324,11 +316,7 @@ void TForm1::Editor1KeyDown() {
 }
 
 void TForm1::DropFiles(const QStringList& names) {
-    try {
-        FDocument.DropFiles(names);
-    } catch (...) {
-        HandleCurrentException(this);
-    }
+    Guarded(this, [&] { FDocument.DropFiles(names); });
 }
 
 void TForm1::AcceptDropsOn(QWidget* widget) {

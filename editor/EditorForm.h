@@ -13,11 +13,11 @@ class QCheckBox;
 class QPlainTextEdit;
 class QToolBar;
 class QsciLexerPascal;
+class TFileDialog;
 
 namespace oseditor {
 
 class TSourceEditor;
-class TFileDialogComponent;
 class TImageListComponent;
 
 // The script editor's window. Every component carries its name as its object name; scripts reach
@@ -88,8 +88,8 @@ private:
     QAction* aSaveAs = nullptr;
     QAction* aOpen = nullptr;
     QAction* aRun = nullptr;
-    TFileDialogComponent* OpenDialog1 = nullptr;
-    TFileDialogComponent* SaveDialog1 = nullptr;
+    TFileDialog* OpenDialog1 = nullptr;
+    TFileDialog* SaveDialog1 = nullptr;
     TImageListComponent* ImageList1 = nullptr;
     QObject* IdHTTP1 = nullptr;
 

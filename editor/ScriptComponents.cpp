@@ -2,6 +2,7 @@
 
 #include "Components.h"
 #include "EditorForm.h"
+#include "FileDialog.h"
 #include "SourceEditor.h"
 #include "TextFile.h"
 
@@ -571,7 +572,7 @@ private:
 // An open or save dialog.
 class TDialogObject : public TComponentObject {
 public:
-    explicit TDialogObject(TFileDialogComponent* dialog) : TComponentObject(dialog) {}
+    explicit TDialogObject(TFileDialog* dialog) : TComponentObject(dialog) {}
 
     bool GetProperty(Name name, TVariant& value) override {
         return GetFrom(properties, Dialog(), name, value) || TComponentObject::GetProperty(name, value);
@@ -583,24 +584,24 @@ public:
         if (!Is(name, "Execute"))
             return TComponentObject::CallMethod(name, args, result);
         CheckArgCount(args, 0, 0);
-        TFileDialogComponent& d = Dialog();
+        TFileDialog& d = Dialog();
         result = d.Execute(qobject_cast<QWidget*>(d.parent()));
         return true;
     }
 
 private:
-    TFileDialogComponent& Dialog() const { return *static_cast<TFileDialogComponent*>(Component()); }
-    using Property = TProperty<TFileDialogComponent>;
+    TFileDialog& Dialog() const { return *static_cast<TFileDialog*>(Component()); }
+    using Property = TProperty<TFileDialog>;
     static constexpr Property properties[] = {
         Property(
-            "Filter", [](TFileDialogComponent& d) -> TVariant { return d.Filter; },
-            [](TFileDialogComponent& d, const TVariant& v) { d.Filter = v.ToText(); }),
+            "Filter", [](TFileDialog& d) -> TVariant { return d.Filter; },
+            [](TFileDialog& d, const TVariant& v) { d.Filter = v.ToText(); }),
         Property(
-            "InitialDir", [](TFileDialogComponent& d) -> TVariant { return d.InitialDir; },
-            [](TFileDialogComponent& d, const TVariant& v) { d.InitialDir = v.ToText(); }),
+            "InitialDir", [](TFileDialog& d) -> TVariant { return d.InitialDir; },
+            [](TFileDialog& d, const TVariant& v) { d.InitialDir = v.ToText(); }),
         Property(
-            "FileName", [](TFileDialogComponent& d) -> TVariant { return d.FileName; },
-            [](TFileDialogComponent& d, const TVariant& v) { d.FileName = v.ToText(); }),
+            "FileName", [](TFileDialog& d) -> TVariant { return d.FileName; },
+            [](TFileDialog& d, const TVariant& v) { d.FileName = v.ToText(); }),
     };
 };
 
@@ -658,7 +659,7 @@ TScriptObjectRef MakeScriptObject(QObject* component, TForm1& form) {
         return std::make_shared<TControlObject>(widget);
     if (auto* action = qobject_cast<QAction*>(component))
         return std::make_shared<TActionObject>(action, form);
-    if (auto* dialog = dynamic_cast<TFileDialogComponent*>(component))
+    if (auto* dialog = dynamic_cast<TFileDialog*>(component))
         return std::make_shared<TDialogObject>(dialog);
     if (auto* list = dynamic_cast<TImageListComponent*>(component))
         return std::make_shared<TImageListObject>(list);

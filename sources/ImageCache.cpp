@@ -7,6 +7,7 @@
 #include "IniFile.h"
 #include "MessageSeam.h"
 #include "Useful.h"
+#include "WindowsStandIns.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

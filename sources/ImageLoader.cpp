@@ -75,6 +75,31 @@ qsizetype FolderLine(const QStringList& list, const QString& folder) {
     return -1;
 }
 
+// The index stored in a folder's line; a value that is no number counts as 0.
+int StoredPosition(const QString& line, const QString& folder) {
+    bool ok = false;
+    const int p = line.mid(folder.size() + 1).trimmed().toInt(&ok);
+    return ok ? p : 0;
+}
+
+// The entry a folder step takes: the first picture or script after the stored position p (-1: none
+// stored), or a random one. After count + 1 tries the last candidate is taken, whatever it is.
+int ChooseFolderEntry(const QStringList& files, bool random, int p) {
+    const int count = static_cast<int>(files.size());
+    int candidate = 0;
+    for (int tries = 0; tries <= count; ++tries) {
+        if (random) {
+            candidate = static_cast<int>(QRandomGenerator::global()->bounded(count));
+        } else {
+            candidate = p + 1 < count ? std::max(p + 1, 0) : 0;
+            p = candidate;
+        }
+        if (PassesFolderStep(files.at(candidate)))
+            break;
+    }
+    return candidate;
+}
+
 } // namespace
 
 TImageLoader::TImageLoader(TImageCache* cache, QObject* parent) : QThread(parent), FCache(cache) {}
@@ -126,26 +151,21 @@ void TImageLoader::WithWindow(const std::function<void(TPictureWindow&)>& action
         throw EWindowGone();
 }
 
-bool TImageLoader::Replaying(const std::function<void(TPictureWindow&)>& read) {
-    bool replay = false;
-    WithWindow([&](TPictureWindow& w) {
-        replay = w.GetIsResize() || w.GetIsHistory();
-        if (replay)
-            read(w);
-    });
-    return replay;
+const TWindowSnapshot& TImageLoader::Window() {
+    if (!FWindowSnapshot) {
+        WithWindow([this](TPictureWindow& w) { FWindowSnapshot = w.Snapshot(); });
+        // The first look comes before any work of the load, unless a branch has set the address
+        // already: this is the address the window showed when the load started.
+        if (FURLFromWindow)
+            SetImageURL(FWindowSnapshot->ImageURL);
+    }
+    return *FWindowSnapshot;
 }
 
-void TImageLoader::Fade(void (TPictureWindow::*fade)(std::function<void()>)) {
+void TImageLoader::Await(const std::function<void(TPictureWindow&, std::function<void()>)>& start) {
     auto ended = std::make_shared<QSemaphore>();
-    WithWindow([&](TPictureWindow& w) { (w.*fade)([ended] { ended->release(); }); });
+    WithWindow([&](TPictureWindow& w) { start(w, [ended] { ended->release(); }); });
     ended->acquire();
-}
-
-template <typename T> T TImageLoader::ReadWindow(T (TPictureWindow::*getter)() const) {
-    T value{};
-    WithWindow([&](TPictureWindow& w) { value = (w.*getter)(); });
-    return value;
 }
 
 void TImageLoader::run() {
@@ -170,41 +190,22 @@ void TImageLoader::Execute() {
         Image.Clear();
         ImageCommand = ImagePath;
         ImageCaption = pathparts::Name(ImagePath);
-        ImageURL = ReadWindow(&TPictureWindow::GetImageURL);
+        FURLFromWindow = true;
         LoadImage(ImagePath);
         RealWidth = Image.Width();
         RealHeight = Image.Height();
 
+        // One look at the window as the load has left it, for both questions below.
+        const TWindowSnapshot window = Window();
         // A script that gives the picture already shown: nothing to fit, nothing to hand over.
-        bool unchanged = false;
-        if (ImageType == itScript) {
-            WithWindow(
-                [&](TPictureWindow& w) { unchanged = w.GetImageURL() == ImageURL && !w.GetIsResize(); });
-        }
+        const bool unchanged = ImageType == itScript && window.ImageURL == ImageURL && !window.IsResize;
         if (!unchanged) {
-            if (!ReadWindow(&TPictureWindow::GetRealSize))
-                Image.Fit(ReadWindow(&TPictureWindow::GetMaxSize));
+            if (!window.RealSize)
+                Image.Fit(window.MaxSize);
             else
                 Image.Decode();
-            if (!DontUpdate.load()) {
-                const bool resize = ReadWindow(&TPictureWindow::GetIsResize);
-                if (resize) {
-                    WithWindow([this](TPictureWindow& w) { UpdateForm(w); });
-                } else {
-                    try {
-                        Fade(&TPictureWindow::FadeIn);
-                        WithWindow([this](TPictureWindow& w) { UpdateForm(w); });
-                    } catch (...) {
-                        // A window faded out by FadeIn would otherwise stay invisible.
-                        try {
-                            Fade(&TPictureWindow::FadeOut);
-                        } catch (...) {
-                        }
-                        throw;
-                    }
-                    Fade(&TPictureWindow::FadeOut);
-                }
-            }
+            if (!DontUpdate.load())
+                HandOver();
         }
     } catch (const EWindowGone&) {
         gone = true;
@@ -227,6 +228,48 @@ void TImageLoader::Execute() {
         w.HideLoading();
         w.ClearCurLoader(this);
     });
+}
+
+void TImageLoader::HandOver() {
+    // Whether the window only re-fits is noted as its fade would start: real size switched off
+    // during the fit still counts.
+    bool faded = false;
+    const auto fadeOut = [](TPictureWindow& w, std::function<void()> done) {
+        w.FadeOut(std::move(done));
+    };
+    try {
+        Await([&faded](TPictureWindow& w, std::function<void()> done) {
+            faded = !w.Snapshot().IsResize;
+            if (faded)
+                w.FadeIn(std::move(done));
+            else
+                done();
+        });
+        UpdateForm();
+    } catch (...) {
+        // A window faded out by FadeIn would otherwise stay invisible.
+        if (faded) {
+            try {
+                Await(fadeOut);
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+    if (faded)
+        Await(fadeOut);
+}
+
+void TImageLoader::UpdateForm() {
+    const THandOver loaded{.ImagePath = ImagePath,
+                           .ImageURL = ImageURL,
+                           .ImageCaption = ImageCaption,
+                           .ImageCommand = ImageCommand,
+                           .ImageType = ImageType,
+                           .Picture = Image.Bitmap(),
+                           .RealWidth = RealWidth,
+                           .RealHeight = RealHeight};
+    WithWindow([&loaded](TPictureWindow& w) { w.TakeHandOver(loaded); });
 }
 
 void TImageLoader::LoadImage(const QString& Path) {
@@ -260,23 +303,22 @@ void TImageLoader::LoadWeb(const QString& Path) {
         Image.Clear();
     else
         Image.LoadJpegBytes(downloaded.Bytes);
-    ImageURL = Path;
+    SetImageURL(Path);
     ImageType = itWeb;
+    WindowMayHaveChanged();
 }
 
 void TImageLoader::LoadScript(const QString& Path) {
-    const bool replay = Replaying([this](TPictureWindow& w) {
-        ImageCaption = w.GetImageCaption();
-        ImageCommand = w.GetImageCommand();
-    });
-    if (!replay)
+    if (Window().Replaying()) {
+        ImageCaption = Window().ImageCaption;
+        ImageCommand = Window().ImageCommand;
+    } else {
         RunScript(Path);
+        WindowMayHaveChanged();
+    }
     ImageType = itScript;
-    bool load = false;
-    WithWindow([&](TPictureWindow& w) {
-        load = ImageURL != w.GetImageURL() || w.GetIsResize() || w.GetIsHistory();
-    });
-    if (load)
+    const TWindowSnapshot& window = Window();
+    if (ImageURL != window.ImageURL || window.Replaying())
         LoadImage(ImageURL);
 }
 
@@ -303,60 +345,45 @@ void TImageLoader::LoadFile(const QString& Path) {
     if (date.isEmpty())
         date = QLocale::system().toString(QFileInfo(Path).lastModified().date(), QLocale::ShortFormat);
     ImageCaption = ImageCaption + QStringLiteral(" [") + date + u']';
-    ImageURL = Path;
+    SetImageURL(Path);
     ImageType = itImage;
+    WindowMayHaveChanged();
 }
 
 void TImageLoader::FolderStep(const QString& Path) {
     FileList.clear();
     QString entry;
-    const bool replay = Replaying([&entry](TPictureWindow& w) { entry = w.GetImageURL(); });
-    if (!replay) {
+    if (Window().Replaying()) {
+        entry = Window().ImageURL;
+    } else {
         GetFiles(Path);
-        const int count = static_cast<int>(FileList.size());
-        if (count == 0)
+        WindowMayHaveChanged();
+        if (FileList.isEmpty())
             return;
-        int candidate = 0;
-        if (ReadWindow(&TPictureWindow::GetRandomOrder)) {
-            for (int tries = 0; tries <= count; ++tries) {
-                candidate = static_cast<int>(QRandomGenerator::global()->bounded(count));
-                if (PassesFolderStep(FileList.at(candidate)))
-                    break;
-            }
-        } else {
-            int p = -1;
-            WithWindow([&](TPictureWindow& w) {
-                const QStringList& list = w.GetDirPlayList();
-                const qsizetype line = FolderLine(list, Path);
-                if (line >= 0) {
-                    bool ok = false;
-                    p = list.at(line).mid(Path.size() + 1).trimmed().toInt(&ok);
-                    if (!ok)
-                        p = 0;
-                }
-            });
-            for (int tries = 0; tries <= count; ++tries) {
-                candidate = p + 1 < count ? std::max(p + 1, 0) : 0;
-                if (PassesFolderStep(FileList.at(candidate)))
-                    break;
-                p = candidate;
-            }
-        }
-        WithWindow([&](TPictureWindow& w) {
-            QStringList& list = w.GetDirPlayList();
-            const QString line = Path + u'=' + QString::number(candidate);
-            const qsizetype at = FolderLine(list, Path);
-            if (at >= 0)
-                list[at] = line;
-            else
-                list.append(line);
-        });
-        entry = FileList.at(candidate);
+        entry = FileList.at(TakeFolderEntry(Path));
     }
     ImageCommand = entry;
-    ImageURL = entry;
+    SetImageURL(entry);
     ImageCaption = pathparts::Name(entry);
     LoadImage(entry);
+}
+
+int TImageLoader::TakeFolderEntry(const QString& Path) {
+    int candidate = 0;
+    // One call for the order, the stored position and the new one: no other load's position comes
+    // between.
+    WithWindow([&](TPictureWindow& w) {
+        QStringList& positions = w.GetDirPlayList();
+        const qsizetype line = FolderLine(positions, Path);
+        const int stored = line >= 0 ? StoredPosition(positions.at(line), Path) : -1;
+        candidate = ChooseFolderEntry(FileList, w.Snapshot().RandomOrder, stored);
+        const QString taken = Path + u'=' + QString::number(candidate);
+        if (line >= 0)
+            positions[line] = taken;
+        else
+            positions.append(taken);
+    });
+    return candidate;
 }
 
 int TImageLoader::GetFiles(const QString& Dir) {
@@ -401,22 +428,10 @@ void TImageLoader::ProgramGetValue(const QString& Identifier, TVariant& Value, c
 void TImageLoader::SetImage(const QString& URL, const QString& PageURL, const QString& Caption) {
     ImageCaption = TrimControls(Caption).isEmpty() ? QStringLiteral("Noname") : Caption;
     ImageCommand = PageURL;
-    ImageURL = URL;
+    SetImageURL(URL);
 }
 
-void TImageLoader::UpdateForm(TPictureWindow& w) {
-    w.SetIsEmpty(false);
-    w.HideLoading();
-    w.SetImageURL(ImageURL);
-    w.SetPicture(Image.Bitmap());
-    w.SetImageType(ImageType);
-    w.SetImageCommand(ImageCommand);
-    w.SetRealWidth(RealWidth);
-    w.SetRealHeight(RealHeight);
-    w.SetImageCaption(ImageCaption);
-    w.NormalizeImage(0);
-    w.SetCurPlayCount(w.GetPlayCount());
-    if (!w.GetIsResize() && !w.GetIsHistory())
-        w.HistoryAdd(ImageURL, ImagePath, ImageCaption, ImageCommand);
-    w.SetIsResize(false);
+void TImageLoader::SetImageURL(const QString& URL) {
+    ImageURL = URL;
+    FURLFromWindow = false;
 }

@@ -3,6 +3,7 @@
 #include "Exceptions.h"
 #include "ImageType.h"
 #include "LoadedPicture.h"
+#include "PictureWindow.h"
 
 #include <QPointer>
 #include <QString>
@@ -10,9 +11,9 @@
 #include <QThread>
 #include <atomic>
 #include <functional>
+#include <optional>
 
 class TImageCache;
-class TPictureWindow;
 class TVariant;
 class TJvInterpreterArgs;
 
@@ -26,7 +27,9 @@ public:
 // One picture load for one window on a thread of its own: tells the item's kind (web address,
 // script, picture file, folder), loads it, fits it to the window's MaxSize and hands it to the
 // window, which fades out, takes it and fades in again. Everything done to the window runs on the
-// user-interface thread while the loader waits.
+// user-interface thread while the loader waits. The window's fields are read in one call wherever
+// the load needs them, again only once its own work (a download, a script, a folder walk, a decode)
+// has given the window time to change.
 //
 // The window's side: start it through the program's TLoaderOwner and record it as the window's
 // CurLoader. Set DontUpdate to drop its result. A window that is destroyed while it runs is never
@@ -79,31 +82,43 @@ private:
     void LoadScript(const QString& Path);
     void LoadFile(const QString& Path);
     void FolderStep(const QString& Path);
+    // Chooses the file of FileList to show next, reading and storing the folder's position.
+    int TakeFolderEntry(const QString& Path);
     void RunScript(const QString& Path);
     int GetFiles(const QString& Dir);
     void AddToFileList(const QString& FileName, int Num);
     void ProgramGetValue(const QString& Identifier, TVariant& Value, const TJvInterpreterArgs& Args,
                          bool& Done);
     void SetImage(const QString& URL, const QString& PageURL, const QString& Caption);
-    void UpdateForm(TPictureWindow& window);
+    void SetImageURL(const QString& URL);
+    // The hand-over between the window's fades, unless the window only re-fits.
+    void HandOver();
+    // The picture and its fields to the window, in one call.
+    void UpdateForm();
 
     // Runs action on the user-interface thread with the window and waits for it; false when the
     // window is gone. An exception of the action is raised again on the loader thread.
     bool OnWindow(const std::function<void(TPictureWindow&)>& action);
     // As OnWindow, raising EWindowGone when the window is gone.
     void WithWindow(const std::function<void(TPictureWindow&)>& action);
-    // Whether the window re-fits after a resize or replays its history, so the item is not run or
-    // stepped again; read takes what the replay needs in the same call.
-    bool Replaying(const std::function<void(TPictureWindow&)>& read);
-    // Starts a fade of the window and waits until it has ended or the window is gone.
-    void Fade(void (TPictureWindow::*fade)(std::function<void()>));
-    template <typename T> T ReadWindow(T (TPictureWindow::*getter)() const);
+    // The window's fields as the load last read them, read again once the load's own work since
+    // then may have let them change.
+    const TWindowSnapshot& Window();
+    // Work of the load's own is done (a download, a script run, a folder walk, a decode): the
+    // window may have changed meanwhile.
+    void WindowMayHaveChanged() { FWindowSnapshot.reset(); }
+    // Runs start with the window on the user-interface thread and waits until it has called its
+    // done (a fade has ended) or the window is gone.
+    void Await(const std::function<void(TPictureWindow&, std::function<void()>)>& start);
 
     TImageCache* const FCache;
     // Touched on the user-interface thread only.
     TPictureWindow* FWindow = nullptr;
     QPointer<QObject> FWindowObject;
 
+    std::optional<TWindowSnapshot> FWindowSnapshot;
+    // ImageURL is the address the window shows until a load sets its own.
+    bool FURLFromWindow = false;
     int FNesting = 0;
     QString FDownloadFailure;
     // Set on the user-interface thread when the window is destroyed; read by the loader.

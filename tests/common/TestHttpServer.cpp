@@ -57,6 +57,15 @@ void TestHttpServer::Reply(const std::string& path, const QByteArray& body, int 
     });
 }
 
+void TestHttpServer::ReplyAfter(int milliseconds, const std::string& path, const QByteArray& body,
+                                const std::string& contentType) {
+    const std::string content = body.toStdString();
+    Handle(path, [milliseconds, content, contentType](const httplib::Request&, httplib::Response& response) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        response.set_content(content, contentType.c_str());
+    });
+}
+
 void TestHttpServer::Redirect(const std::string& path, const std::string& target, int status) {
     Handle(path, [target, status](const httplib::Request&, httplib::Response& response) {
         response.set_redirect(target, status);
@@ -73,6 +82,28 @@ void TestHttpServer::Stall(const std::string& path) {
         std::unique_lock lock(FLock);
         FStopping.wait(lock, [this] { return FStopped; });
     });
+}
+
+void TestHttpServer::Hold(const std::string& path, const QByteArray& body, const std::string& contentType) {
+    {
+        std::lock_guard guard(FLock);
+        FHeld.insert(path);
+    }
+    Handle(path, [this, path, body, contentType](const httplib::Request&, httplib::Response& response) {
+        {
+            std::unique_lock lock(FLock);
+            FStopping.wait(lock, [&] { return FStopped || FHeld.count(path) == 0; });
+        }
+        response.set_content(body.toStdString(), contentType);
+    });
+}
+
+void TestHttpServer::Release(const std::string& path) {
+    {
+        std::lock_guard guard(FLock);
+        FHeld.erase(path);
+    }
+    FStopping.notify_all();
 }
 
 int TestHttpServer::RequestCount() const {

@@ -7,6 +7,7 @@
 #include <httplib.h>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,12 +44,19 @@ public:
     // Answers GET path with the status and body.
     void Reply(const std::string& path, const QByteArray& body, int status = 200,
                const std::string& contentType = "text/html");
+    // The same after holding the request for that long: a download still running when the test acts.
+    void ReplyAfter(int milliseconds, const std::string& path, const QByteArray& body,
+                    const std::string& contentType = "text/html");
     // Answers GET path with a redirect to target (a path on this server or a full address).
     void Redirect(const std::string& path, const std::string& target, int status = 302);
     // Answers GET path with a handler of the test's own (runs on a server thread).
     void Handle(const std::string& path, Handler handler);
     // Takes the request and never answers until the server is destroyed.
     void Stall(const std::string& path);
+    // Answers GET path with the body only once Release(path) is called (or the server is
+    // destroyed); the request is recorded when it comes, so a test can act while its client waits.
+    void Hold(const std::string& path, const QByteArray& body, const std::string& contentType = "text/html");
+    void Release(const std::string& path);
 
     int RequestCount() const;
     int RequestCount(const std::string& path) const;
@@ -67,8 +75,9 @@ private:
     int FPort = 0;
 
     mutable std::mutex FLock;
-    std::condition_variable FStopping;
+    std::condition_variable FStopping; // also told when a held path is released
     bool FStopped = false;
+    std::set<std::string> FHeld;
     std::map<std::string, Handler> FRoutes;
     std::vector<TestHttpRequest> FRequests;
 };

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <clocale>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -39,9 +41,39 @@ private:
     std::unique_ptr<QApplication> app;
 };
 
+// Fails the test that leaves a window, a modal or a popup behind, so the fault shows where it is
+// made and not in whichever test runs next in the same process.
+class LeftBehindCheck : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        if (!QApplication::instance())
+            return;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QStringList left;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (reported.contains(widget))
+                continue;
+            reported << widget;
+            left << QStringLiteral("%1 \"%2\"%3")
+                        .arg(widget->metaObject()->className(), widget->objectName(),
+                             widget->isVisible() ? QStringLiteral(", shown") : QString());
+        }
+        if (QApplication::activeModalWidget())
+            left << QStringLiteral("an active modal");
+        if (QApplication::activePopupWidget())
+            left << QStringLiteral("an active popup");
+        if (!left.isEmpty())
+            ADD_FAILURE() << "left behind for the next test: "
+                          << left.join(QStringLiteral("; ")).toStdString();
+    }
+    // Told once: the tests after the one that left them do not fail for them again.
+    QList<QPointer<QWidget>> reported;
+};
+
 } // namespace
 
-QString testsupport::XdgRoot() { return xdgRoot->path(); }
+QString testsupport::XdgRoot() {
+    return xdgRoot->path();
+}
 
 int main(int argc, char** argv) {
     setlocale(LC_ALL, "");
@@ -50,6 +82,7 @@ int main(int argc, char** argv) {
     UsePrivateXdgFolders();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new LeftBehindCheck);
     const int rc = RUN_ALL_TESTS();
     xdgRoot.reset();
     return rc;

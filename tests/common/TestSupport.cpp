@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 #include <atomic>
 #include <condition_variable>
@@ -110,6 +111,16 @@ QByteArray MutateBytes(std::mt19937& rng, QByteArray bytes, const QByteArrayList
 }
 
 } // namespace testsupport
+
+std::string testsupport::ProcessState(QProcess& process) {
+    if (process.state() != QProcess::NotRunning)
+        return "the program is still running";
+    const QString ended = process.exitStatus() == QProcess::CrashExit
+                              ? QStringLiteral("the program crashed")
+                              : QStringLiteral("the program ended with code %1").arg(process.exitCode());
+    return (ended + QStringLiteral(", saying: ") + QString::fromLocal8Bit(process.readAllStandardError()))
+        .toStdString();
+}
 
 bool testsupport::SpinUntil(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer timer;

@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <string>
+
+class QProcess;
 
 namespace testsupport {
 
@@ -16,6 +19,10 @@ QByteArray ReadBytes(const QString& path);
 // Runs the event loop until the condition holds; false after the time-out. Threads that show
 // message boxes need the loop running while the test waits for them.
 bool SpinUntil(const std::function<bool()>& done, int timeoutMs = 30000);
+
+// What a started program has come to, for a failure message: still running, or how it ended and
+// what it wrote to its error output; so a program that could not start is not taken for a slow one.
+std::string ProcessState(QProcess& process);
 
 } // namespace testsupport
 

@@ -9,6 +9,7 @@
 #include "RealDialogs.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -88,6 +89,25 @@ TEST_F(LastResort, TheBoxIsOwnedByTheWindowWhereTheFailureHappened) {
     }
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].Owner, &window);
+}
+
+TEST_F(LastResort, AGuardedHandlerEndsAtItsFailureWhichShowsOverItsWindow) {
+    QWidget window;
+    QStringList ran;
+    Guarded(&window, [&] { ran << "quiet"; });
+    EXPECT_TRUE(boxes.empty()) << "a handler that ends well shows nothing";
+    Guarded(&window, [&] {
+        ran << "before";
+        throw EInOutError("I/O error 5");
+        ran << "after";
+    });
+    Guarded(&window, [] { throw 42; }); // not even a non-standard failure leaves the event loop
+    EXPECT_EQ(ran, QStringList({"quiet", "before"}));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].Text, "I/O error 5");
+    EXPECT_EQ(boxes[1].Text, "Unknown error");
+    for (const TMessageBoxRequest& box : boxes)
+        EXPECT_EQ(box.Owner, &window);
 }
 
 TEST(DialogSeam, AHandlerThatReplacesItselfRunsToItsEnd) {

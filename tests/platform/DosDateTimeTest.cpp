@@ -66,8 +66,7 @@ TEST(DosDateTime, FieldsOutOfRangeReadAsInvalid) {
 }
 
 TEST(DosDateTime, UtcTimesArePackedInLocalTime) {
-    ScopedEnv tz("TZ", QByteArray("CET-1CEST,M3.5.0,M10.5.0/3"));
-    tzset();
+    ScopedZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
     const QDateTime summerUtc(QDate(2021, 7, 1), QTime(10, 0, 0), Qt::UTC);
     const QDateTime winterUtc(QDate(2021, 1, 1), QTime(10, 0, 0), Qt::UTC);
     EXPECT_EQ(dosdatetime::FromDateTime(summerUtc), dosdatetime::FromDateTime(Local(2021, 7, 1, 12, 0, 0)));
@@ -77,7 +76,6 @@ TEST(DosDateTime, UtcTimesArePackedInLocalTime) {
 
 class FileAge : public ::testing::Test {
 protected:
-    void TearDown() override { tzset(); }
     QString MakeFile(const QDateTime& modified) {
         const QString path = dir.filePath("file.txt");
         testsupport::WriteBytes(path, "x");
@@ -90,8 +88,7 @@ protected:
 };
 
 TEST_F(FileAge, IsTheLastChangeInLocalTime) {
-    ScopedEnv tz("TZ", QByteArray("CET-1CEST,M3.5.0,M10.5.0/3"));
-    tzset();
+    ScopedZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
     const QString path = MakeFile(QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7), Qt::UTC));
     EXPECT_EQ(dosdatetime::FileAge(path), dosdatetime::FromDateTime(Local(2021, 3, 4, 6, 6, 6)));
     EXPECT_EQ(static_cast<quint32>(dosdatetime::FileAge(path)), 0x526430C3u);

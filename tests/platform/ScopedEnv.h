@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 
 // Sets or clears one environment variable for the life of the object, then puts it back.
@@ -26,4 +27,23 @@ private:
 
     const char* FName;
     std::optional<QByteArray> FOld;
+};
+
+// The process's time zone for the life of the object: the C library reads TZ again on entry and on
+// exit, so no later test runs in the zone left behind.
+class ScopedZone {
+public:
+    explicit ScopedZone(const char* zone) {
+        FEnv.emplace("TZ", QByteArray(zone));
+        tzset();
+    }
+    ~ScopedZone() {
+        FEnv.reset();
+        tzset();
+    }
+    ScopedZone(const ScopedZone&) = delete;
+    ScopedZone& operator=(const ScopedZone&) = delete;
+
+private:
+    std::optional<ScopedEnv> FEnv;
 };

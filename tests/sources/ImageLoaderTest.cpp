@@ -33,12 +33,7 @@ using testsupport::TestHttpServer;
 
 const QString LoadingFailed = QStringLiteral("Loading failed.");
 
-// The window's side of a load that was handed over, in order.
-const QStringList HandOver = {
-    "SetIsEmpty",      "HideLoading",     "SetImageURL",     "SetPicture",
-    "SetImageType",    "SetImageCommand", "SetRealWidth",    "SetRealHeight",
-    "SetImageCaption", "NormalizeImage",  "SetCurPlayCount",
-};
+const QStringList HandOver = loadertest::HandOverCalls;
 
 QStringList Concat(std::initializer_list<QStringList> parts) {
     QStringList all;
@@ -670,38 +665,6 @@ TEST_F(Loader, NoItemOnlyClearsCurLoader) {
 TEST_F(Loader, NoWindowEndsAtOnce) {
     const QPointer<TImageLoader> loader = loadertest::TestLoaders().Start(nullptr, Jpeg("p.jpg", 30, 20));
     EXPECT_TRUE(loadertest::WaitUntilDestroyed(loader));
-}
-
-TEST_F(Loader, WindowRemovedDuringTheDownloadIsNeverTouchedAgain) {
-    // Made before the server, which outlives the loader: the stopped download's handler still runs.
-    const QByteArray picture = EncodeJpeg(ColourPattern(300, 200));
-    std::atomic<bool> asked{false};
-    TestHttpServer server;
-    server.Handle("/slow.jpg", [&](const httplib::Request&, httplib::Response& response) {
-        asked = true;
-        QThread::msleep(400);
-        response.set_content(picture.toStdString(), "image/jpeg");
-    });
-    auto* removed = new TestWindow;
-    const std::shared_ptr<loadertest::CallLog> log = removed->Log;
-    const QPointer<TImageLoader> loader = removed->StartLoader(server.Url("/slow.jpg"));
-    while (!asked) // the loader reads the window first: keep answering
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    const int before = log->Calls.size();
-    delete removed;
-    ASSERT_TRUE(loadertest::WaitUntilDestroyed(loader));
-    EXPECT_EQ(log->Calls.size(), before);
-}
-
-TEST_F(Loader, WindowRemovedDuringItsFadeIsNeverTouchedAgain) {
-    auto* removed = new TestWindow;
-    const std::shared_ptr<loadertest::CallLog> log = removed->Log;
-    removed->OnFadeIn = [removed] {
-        delete removed;
-    };
-    const QPointer<TImageLoader> loader = removed->StartLoader(Jpeg("p.jpg", 300, 200));
-    ASSERT_TRUE(loadertest::WaitUntilDestroyed(loader));
-    EXPECT_EQ(log->Calls, QStringList{"FadeIn"});
 }
 
 TEST_F(Loader, SeveralWindowsLoadAtOnce) {

@@ -16,17 +16,19 @@ using loadertest::TestWindow;
 class RefusingWindow : public TestWindow {
 public:
     const char* RefuseAt = "";
+    void FadeIn(std::function<void()> done) override {
+        TestWindow::FadeIn(done);
+        Refuse("FadeIn");
+    }
+
+protected:
     void SetPicture(const QImage& picture) override {
         Refuse("SetPicture");
         TestWindow::SetPicture(picture);
     }
-    void NormalizeImage(int IsEffect) override {
+    void NormalizeImage() override {
         Refuse("NormalizeImage");
-        TestWindow::NormalizeImage(IsEffect);
-    }
-    void FadeIn(std::function<void()> done) override {
-        TestWindow::FadeIn(done);
-        Refuse("FadeIn");
+        TestWindow::NormalizeImage();
     }
 
 private:

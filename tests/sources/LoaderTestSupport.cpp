@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace loadertest {
 
@@ -176,9 +177,16 @@ void TestWindow::Read() const {
         Log->OnUiThread = false;
 }
 
-void TestWindow::NormalizeImage(int IsEffect) {
-    Note(IsEffect == 0 ? "NormalizeImage" : "NormalizeImage with effect");
+TWindowSnapshot TestWindow::Snapshot() const {
+    Read();
+    const TWindowSnapshot now = SnapshotOf(*this);
+    // It may delete the window, and itself with it.
+    const std::function<void()> hook = std::exchange(AfterSnapshot, nullptr);
+    if (hook)
+        hook();
+    return now;
 }
+
 void TestWindow::HistoryAdd(const QString& ValURL, const QString& ValItem, const QString& ValCaption,
                             const QString& ValCommand) {
     Note("HistoryAdd");

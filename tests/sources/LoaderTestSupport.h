@@ -43,6 +43,13 @@ bool WaitUntilDestroyed(QObject* object, int timeoutMs = 60000);
 // The owner of the loads the tests start without a download cache.
 TLoaderOwner& TestLoaders();
 
+// The window's side of a load that was handed over, in order.
+inline const QStringList HandOverCalls = {
+    "SetIsEmpty",      "HideLoading",     "SetImageURL",     "SetPicture",
+    "SetImageType",    "SetImageCommand", "SetRealWidth",    "SetRealHeight",
+    "SetImageCaption", "NormalizeImage",  "SetCurPlayCount",
+};
+
 // One history entry the window was given.
 struct HistoryEntry {
     QString URL, Item, Caption, Command;
@@ -63,40 +70,18 @@ public:
 
     QObject* WindowObject() override { return this; }
 
-    QString GetImageURL() const override { return Read(ImageURL); }
-    QString GetImageCaption() const override { return Read(ImageCaption); }
-    QString GetImageCommand() const override { return Read(ImageCommand); }
-    bool GetRealSize() const override { return Read(RealSize); }
-    int GetMaxSize() const override { return Read(MaxSize); }
-    bool GetIsResize() const override { return Read(IsResize); }
-    bool GetIsHistory() const override { return Read(IsHistory); }
-    bool GetRandomOrder() const override { return Read(RandomOrder); }
-    int GetPlayCount() const override { return Read(PlayCount); }
+    TWindowSnapshot Snapshot() const override;
     QStringList& GetDirPlayList() override {
         Read();
         return DirPlayList;
     }
-
-    void SetIsEmpty(bool value) override { Change("SetIsEmpty", IsEmpty, value); }
-    void HideLoading() override { Change("HideLoading", LoadingVisible, false); }
-    void SetImageURL(const QString& value) override { Change("SetImageURL", ImageURL, value); }
-    void SetPicture(const QImage& picture) override { Change("SetPicture", Picture, picture); }
-    void SetImageType(TImageType value) override { Change("SetImageType", ImageType, value); }
-    void SetImageCommand(const QString& value) override { Change("SetImageCommand", ImageCommand, value); }
-    void SetRealWidth(int value) override { Change("SetRealWidth", RealWidth, value); }
-    void SetRealHeight(int value) override { Change("SetRealHeight", RealHeight, value); }
-    void SetImageCaption(const QString& value) override { Change("SetImageCaption", ImageCaption, value); }
-    void NormalizeImage(int IsEffect) override;
-    void SetCurPlayCount(int value) override { Change("SetCurPlayCount", CurPlayCount, value); }
-    void HistoryAdd(const QString& ValURL, const QString& ValItem, const QString& ValCaption,
-                    const QString& ValCommand) override;
-    void SetIsResize(bool value) override { Change("SetIsResize", IsResize, value); }
     void FadeIn(std::function<void()> done) override;
     void FadeOut(std::function<void()> done) override {
         Note("FadeOut");
         done();
     }
     void SetLoadingText(const QString& text) override { Change("SetLoadingText", LoadingText, text); }
+    void HideLoading() override { Change("HideLoading", LoadingVisible, false); }
     void ClearCurLoader(const TImageLoader* loader) override;
 
     // Starts a loader for the item through Owner, as the window does, and returns it; the owner
@@ -131,15 +116,29 @@ public:
     std::shared_ptr<CallLog> Log = std::make_shared<CallLog>();
     // Runs inside FadeIn, after it is noted.
     std::function<void()> OnFadeIn;
+    // Runs once, right after the next snapshot is taken: the window changes just after its load
+    // looked at it.
+    mutable std::function<void()> AfterSnapshot;
+
+protected:
+    void SetIsEmpty(bool value) override { Change("SetIsEmpty", IsEmpty, value); }
+    void SetImageURL(const QString& value) override { Change("SetImageURL", ImageURL, value); }
+    void SetPicture(const QImage& picture) override { Change("SetPicture", Picture, picture); }
+    void SetImageType(TImageType value) override { Change("SetImageType", ImageType, value); }
+    void SetImageCommand(const QString& value) override { Change("SetImageCommand", ImageCommand, value); }
+    void SetRealWidth(int value) override { Change("SetRealWidth", RealWidth, value); }
+    void SetRealHeight(int value) override { Change("SetRealHeight", RealHeight, value); }
+    void SetImageCaption(const QString& value) override { Change("SetImageCaption", ImageCaption, value); }
+    void NormalizeImage() override { Note("NormalizeImage"); }
+    void SetCurPlayCount(int value) override { Change("SetCurPlayCount", CurPlayCount, value); }
+    void HistoryAdd(const QString& ValURL, const QString& ValItem, const QString& ValCaption,
+                    const QString& ValCommand) override;
+    void SetIsResize(bool value) override { Change("SetIsResize", IsResize, value); }
 
 private:
     // A change is noted by name; a read only for the thread it came on.
     void Note(const char* call);
     void Read() const;
-    template <class T> const T& Read(const T& field) const {
-        Read();
-        return field;
-    }
     template <class T, class V> void Change(const char* call, T& field, const V& value) {
         Note(call);
         field = value;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FileDialogSeam.h"
-#include "Forms.h"
+#include "GlimmoraProgram.h"
 #include "IniFile.h"
 #include "LoaderOwner.h"
 #include "MainForm.h"
@@ -47,9 +47,10 @@ template <typename Condition> bool WaitFor(Condition condition, int milliseconds
     return true;
 }
 
-// The picture program's start-up inside the test process: stored files are written first, then the
-// first window is created, which sets the process up and restores its windows. Message boxes and
-// file dialogs are answered by the test.
+// The picture program's start-up inside the test process: each test is a run of its own, with a
+// program context made before and destroyed after it. Stored files are written first, then the first
+// window is created, which sets the program up and restores its windows. Message boxes and file
+// dialogs are answered by the test.
 class ViewerProcess : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -68,35 +69,44 @@ protected:
                 return chosenFolder.isEmpty() ? QStringList() : QStringList{chosenFolder};
             return chosenFiles;
         });
-        mainForm = std::make_unique<TMainForm>();
-        MainForm = mainForm.get();
-        pultForm = std::make_unique<TPultForm>();
-        PultForm = pultForm.get();
+        MakeProgram();
     }
 
     void TearDown() override {
+        EndProgram();
+        SetMessageBoxHandler(previousBoxes);
+        SetFileDialogHandler(previousFiles);
+    }
+
+    // The program's context with the forms the entry makes before the windows.
+    void MakeProgram() {
+        program = std::make_unique<TGlimmoraProgram>();
+        program->MainForm = std::make_unique<TMainForm>();
+        program->PultForm = std::make_unique<TPultForm>();
+    }
+    void EndProgram() {
+        if (!program)
+            return;
         // Loads end before their windows and the cache go.
         EXPECT_TRUE(WaitFor([] {
-            for (TForm1* window : WindowList)
+            for (TForm1* window : Program().WindowList)
                 if (window->CurLoader())
                     return false;
             return true;
         }));
-        QList<TForm1*> windows = WindowList;
-        if (Form1 && !windows.contains(Form1))
-            windows << Form1;
+        QList<TForm1*> windows = Program().WindowList;
+        if (Program().Form1 && !windows.contains(Program().Form1))
+            windows << Program().Form1;
         for (TForm1* window : windows)
             delete window;
-        Form1 = nullptr;
         // Loads a newer one replaced may still run; they end before the cache they use goes.
-        EXPECT_TRUE(!Loaders || Loaders->WaitAll());
-        ProcessTearDown();
-        PultForm = nullptr;
-        pultForm.reset();
-        MainForm = nullptr;
-        mainForm.reset();
-        SetMessageBoxHandler(previousBoxes);
-        SetFileDialogHandler(previousFiles);
+        EXPECT_TRUE(!Program().Loaders || Program().Loaders->WaitAll());
+        program.reset();
+    }
+    // The program ends and a new run begins, with the files the last one left.
+    void Restart() {
+        EndProgram();
+        MakeProgram();
     }
 
     void WriteData(const QString& name, const QByteArray& bytes) {
@@ -114,7 +124,7 @@ protected:
     void Start() {
         if (!QFileInfo::exists(dataDir + "conf.ini"))
             WriteData("conf.ini", "[Basic]\r\nFadeValue=200\r\n");
-        Form1 = StartPictureWindows();
+        Program().Form1 = StartPictureWindows();
     }
     static void WaitForLoad(TForm1* window) {
         ASSERT_TRUE(WaitFor([window] { return window->CurLoader() == nullptr; })) << "the load did not end";
@@ -127,12 +137,11 @@ protected:
     QStringList chosenFiles;
     QString chosenFolder;
     QTemporaryDir pictures;
+    std::unique_ptr<TGlimmoraProgram> program;
 
 private:
     TMessageBoxHandler previousBoxes;
     TFileDialogHandler previousFiles;
-    std::unique_ptr<TMainForm> mainForm;
-    std::unique_ptr<TPultForm> pultForm;
 };
 
 } // namespace viewertest

@@ -30,7 +30,7 @@ protected:
         }
         WriteListIni(ini);
         Start();
-        for (TForm1* window : WindowList)
+        for (TForm1* window : Program().WindowList)
             WaitForLoad(window);
     }
     // A pointer move over the control with these buttons held, as the window system reports it.
@@ -40,7 +40,7 @@ protected:
         QCoreApplication::sendEvent(control, &move);
     }
     static int Stored(TForm1* window, const char* key) {
-        return ListIni->ReadInteger(window->ID, QString::fromLatin1(key), -1);
+        return Program().ListIni->ReadInteger(window->ID, QString::fromLatin1(key), -1);
     }
 };
 

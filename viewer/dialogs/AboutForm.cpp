@@ -2,14 +2,12 @@
 
 #include "LinkLabel.h"
 #include "Shell.h"
-#include "Useful.h"
+#include "WindowsStandIns.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-TAboutForm* AboutForm = nullptr;
 
 TAboutForm::TAboutForm()
     : TSharedDialog(QStringLiteral("AboutForm"), QStringLiteral("About..."), QSize(303, 323)) {

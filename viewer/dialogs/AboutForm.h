@@ -27,6 +27,3 @@ public:
     void Label4MouseEnter(QLabel& sender);
     void Label4MouseLeave(QLabel& sender);
 };
-
-// The one about box, made at start-up; null before.
-extern TAboutForm* AboutForm;

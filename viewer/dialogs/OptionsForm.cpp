@@ -2,7 +2,7 @@
 
 #include "ExceptionBox.h"
 #include "Exceptions.h"
-#include "Forms.h"
+#include "GlimmoraProgram.h"
 #include "ImageCache.h"
 #include "IniFile.h"
 #include "LinkLabel.h"
@@ -26,8 +26,6 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-TOptionsForm* OptionsForm = nullptr;
 
 namespace {
 
@@ -53,11 +51,7 @@ TOptionsForm::TOptionsForm()
     // The dialog closes with "OK" whatever the writes do: a failure is shown, and what was written
     // before it stays written.
     connect(Button1, &QPushButton::clicked, this, [this] {
-        try {
-            Button1Click();
-        } catch (const std::exception& error) {
-            ShowException(error, this);
-        }
+        Guarded(this, [this] { Button1Click(); });
         accept();
     });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
@@ -132,13 +126,7 @@ QWidget* TOptionsForm::MakeCachePage() {
     lClearCache = new TLinkLabel(QStringLiteral("lClearCache"), QStringLiteral("Clear cache"));
     lClearCache->setFont(TahomaFont(12));
     SetUnderlined(*lClearCache, true);
-    connect(lClearCache, &TLinkLabel::Click, this, [this] {
-        try {
-            Button3Click();
-        } catch (const std::exception& error) {
-            ShowException(error, this);
-        }
-    });
+    connect(lClearCache, &TLinkLabel::Click, this, [this] { Guarded(this, [this] { Button3Click(); }); });
 
     auto* limit = new QHBoxLayout;
     limit->addWidget(rbCacheMax);
@@ -159,9 +147,9 @@ QWidget* TOptionsForm::MakeCachePage() {
 }
 
 TImageCache& TOptionsForm::Cache() {
-    if (!Loaders || !Loaders->Cache())
+    if (!Program().Loaders || !Program().Loaders->Cache())
         throw Exception(QStringLiteral("The download cache is not set up"));
-    return *Loaders->Cache();
+    return *Program().Loaders->Cache();
 }
 
 int TOptionsForm::ShowModeItem() const {
@@ -177,11 +165,7 @@ void TOptionsForm::SetShowModeItem(int item) {
 }
 
 void TOptionsForm::showEvent(QShowEvent* event) {
-    try {
-        FormShow();
-    } catch (const std::exception& error) {
-        ShowException(error, this);
-    }
+    Guarded(this, [this] { FormShow(); });
     TSharedDialog::showEvent(event);
 }
 
@@ -189,38 +173,38 @@ void TOptionsForm::FormShow() {
     TImageCache& cache = Cache();
     const bool ready = cache.Ready();
     lClearCache->setEnabled(ready);
-    cbStartup->setChecked(ConfIni->ReadBool(Basic, QStringLiteral("WinLoad"), false));
+    cbStartup->setChecked(Program().ConfIni->ReadBool(Basic, QStringLiteral("WinLoad"), false));
     cbUseCache->setChecked(cache.Enabled());
     rbUnlimited->setChecked(cache.UnlimitedSize());
     rbCacheMax->setChecked(!cache.UnlimitedSize());
     // The up-down holds its position within its range.
     eCacheSize->setValue(
         int(qBound(qint64(0), BytesToMegabytes(cache.MaxSize()), qint64(eCacheSize->maximum()))));
-    tbFade->setValue(FadeValue);
+    tbFade->setValue(Program().FadeValue);
     lCacheSize->setText(CacheSizeText(cache));
     PageControl1->setCurrentIndex(0);
-    SetShowModeItem(PultForm ? ShowModeRadioItem(PultForm->ShowMode) : -1);
+    SetShowModeItem(Program().PultForm ? ShowModeRadioItem(Program().PultForm->ShowMode) : -1);
 }
 
 void TOptionsForm::Button1Click() {
-    if (PultForm)
-        PultForm->hide();
-    FadeValue = tbFade->value();
-    ConfIni->WriteInteger(Basic, QStringLiteral("FadeValue"), FadeValue);
-    ConfIni->WriteBool(Basic, QStringLiteral("WinLoad"), cbStartup->isChecked());
+    if (Program().PultForm)
+        Program().PultForm->hide();
+    Program().FadeValue = tbFade->value();
+    Program().ConfIni->WriteInteger(Basic, QStringLiteral("FadeValue"), Program().FadeValue);
+    Program().ConfIni->WriteBool(Basic, QStringLiteral("WinLoad"), cbStartup->isChecked());
     shell::SetAutostart(cbStartup->isChecked(), QCoreApplication::applicationFilePath());
     TImageCache& cache = Cache();
     cache.SetEnabled(cbUseCache->isChecked());
     cache.SetUnlimitedSize(rbUnlimited->isChecked());
     cache.SetMaxSize(MegabytesToBytes(eCacheSize->value()));
-    cache.SaveToIni(*CommonIni, QStringLiteral("Cache"));
+    cache.SaveToIni(*Program().CommonIni, QStringLiteral("Cache"));
     cache.Clear(false);
     const int showMode = RadioItemShowMode(ShowModeItem());
     if (showMode < 0)
         return;
-    ConfIni->WriteInteger(QStringLiteral("PlayControl"), QStringLiteral("ShowMode"), showMode);
-    if (PultForm)
-        PultForm->ShowMode = showMode;
+    Program().ConfIni->WriteInteger(QStringLiteral("PlayControl"), QStringLiteral("ShowMode"), showMode);
+    if (Program().PultForm)
+        Program().PultForm->ShowMode = showMode;
 }
 
 void TOptionsForm::Button3Click() {

@@ -59,6 +59,3 @@ private:
     QWidget* MakeCachePage();
     static TImageCache& Cache();
 };
-
-// The one options dialog, made at start-up; null before.
-extern TOptionsForm* OptionsForm;

@@ -2,7 +2,7 @@
 
 #include "Fitting.h"
 #include "ImageCache.h"
-#include "Pult.h"
+#include "ShowMode.h"
 
 namespace {
 constexpr qint64 BytesPerMegabyte = 1 << 20;

@@ -2,7 +2,7 @@
 
 #include "DataFolders.h"
 #include "ExceptionBox.h"
-#include "Forms.h"
+#include "GlimmoraProgram.h"
 #include "IniFile.h"
 #include "ModalFormSeam.h"
 #include "PickerSeams.h"
@@ -14,14 +14,12 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
@@ -48,6 +46,13 @@ QCheckBox* NewCheckBox(QWidget* parent, const QString& name, const QString& text
     return box;
 }
 
+// "Tahoma" 8 points, the properties dialog's font.
+QFont TahomaPoints8() {
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(8);
+    return font;
+}
+
 void SetTextColor(QLabel* label, TColor color) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, ColorToQColor(color));
@@ -56,13 +61,9 @@ void SetTextColor(QLabel* label, TColor color) {
 
 } // namespace
 
-TPropForm::TPropForm() : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
-    setObjectName(QStringLiteral("PropForm"));
-    setWindowTitle(QStringLiteral("Window properties"));
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(8);
-    setFont(font);
-    setFixedSize(370, 361);
+TPropForm::TPropForm()
+    : TSharedDialog(QStringLiteral("PropForm"), QStringLiteral("Window properties"), QSize(370, 361),
+                    TahomaPoints8()) {
     setAcceptDrops(true);
 
     PageControl1 = new QTabWidget(this);
@@ -89,7 +90,7 @@ TPropForm::TPropForm() : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDia
     // The result is OK before the handler runs: a failing step still closes as after "Save".
     connect(Button1, &QPushButton::clicked, this, [this] {
         setResult(QDialog::Accepted);
-        Guarded([this] { Button1Click(); });
+        Guarded(this, [this] { Button1Click(); });
         accept();
     });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
@@ -139,7 +140,7 @@ void TPropForm::CreateSettingsPage() {
     connect(TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
     connect(cbCaptionVisible, &QCheckBox::toggled, this, [this] { cbCaptionVisibleClick(); });
     connect(cbLoadingVisible, &QCheckBox::toggled, this, [this] { cbLoadingVisibleClick(); });
-    connect(Label8, &TLinkLabel::Click, this, [this] { Guarded([this] { Button3Click(); }); });
+    connect(Label8, &TLinkLabel::Click, this, [this] { Guarded(this, [this] { Button3Click(); }); });
 }
 
 void TPropForm::CreateFramePage() {
@@ -173,38 +174,26 @@ void TPropForm::CreateFramePage() {
 
     connect(rbSimple, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
-            Guarded([this] { rbSimpleClick(); });
+            Guarded(this, [this] { rbSimpleClick(); });
     });
     connect(rbImageFrame, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
-            Guarded([this] { rbImageFrameClick(); });
+            Guarded(this, [this] { rbImageFrameClick(); });
     });
-    connect(eFrameWidth, &QSpinBox::valueChanged, this, [this] { Guarded([this] { eFrameWidthChange(); }); });
-    connect(Label7, &TLinkLabel::Click, this, [this] { Guarded([this] { Button4Click(); }); });
-    connect(Label6, &TLinkLabel::Click, this, [this] { Guarded([this] { Label6Click(); }); });
-    connect(lbFrames, &QListWidget::itemClicked, this, [this] { Guarded([this] { lbFramesClick(); }); });
-}
-
-void TPropForm::Guarded(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        ShowException(error, this);
-    }
+    connect(eFrameWidth, &QSpinBox::valueChanged, this,
+            [this] { Guarded(this, [this] { eFrameWidthChange(); }); });
+    connect(Label7, &TLinkLabel::Click, this, [this] { Guarded(this, [this] { Button4Click(); }); });
+    connect(Label6, &TLinkLabel::Click, this, [this] { Guarded(this, [this] { Label6Click(); }); });
+    connect(lbFrames, &QListWidget::itemClicked, this,
+            [this] { Guarded(this, [this] { lbFramesClick(); }); });
 }
 
 void TPropForm::Execute(TForm1& window) {
-    if (!PropForm)
+    if (!Program().PropForm)
         return;
-    PropForm->SetSourceForm(&window);
-    const int result = ExecuteModalForm(*PropForm);
-    PropForm->FormClose(result == QDialog::Accepted);
-}
-
-void TPropForm::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    Program().PropForm->SetSourceForm(&window);
+    const int result = ExecuteModalForm(*Program().PropForm);
+    Program().PropForm->FormClose(result == QDialog::Accepted);
 }
 
 void TPropForm::SetSourceForm(TForm1* Value) {
@@ -215,35 +204,39 @@ void TPropForm::SetSourceForm(TForm1* Value) {
 
 void TPropForm::LoadFromSourceForm() {
     TForm1* w = FSourceForm;
-    if (PultForm)
-        PultForm->hide();
+    if (Program().PultForm)
+        Program().PultForm->hide();
     w->Shape1->SetPenColor(clHighlight);
     PageControl1->setCurrentIndex(0);
     SetPlaylistLines(w->PlayList);
-    OldFont = w->CaptionFont();
-    OldFrameColor = w->Shape1->BrushColor();
-    OldFrameImage = w->ImageFrame();
-    OldonTop = w->OnTop();
-    OldFrameWidth = w->FrameWidth();
-    OldCaptionVisible = w->CaptionVisible;
-    cbCaptionVisible->setChecked(OldCaptionVisible);
-    OldLoadingVisible = w->LoadingVisible;
-    cbLoadingVisible->setChecked(OldLoadingVisible);
+    OldSettings = w->Settings();
+    OldonTop = OldSettings.StayOnTop;
+    cbCaptionVisible->setChecked(OldSettings.CaptionVisible);
+    cbLoadingVisible->setChecked(OldSettings.LoadingVisible);
     w->SetOnTop(false);
-    SelectFrameRows(OldFrameImage);
-    (OldFrameImage.isEmpty() ? rbSimple : rbImageFrame)->setChecked(true);
-    DialogFont = OldFont;
-    DialogColor = OldFrameColor;
+    SelectFrameRows(OldSettings.ImageFrame);
+    (OldSettings.ImageFrame.isEmpty() ? rbSimple : rbImageFrame)->setChecked(true);
+    DialogFont = OldSettings.CaptionFont;
+    DialogColor = OldSettings.FrameColor;
     UpdatePlaylistScrollWidth();
-    cbRandom->setChecked(ListIni && ListIni->ReadBool(w->ID, QStringLiteral("RandomOrder"), false));
-    cbRealSize->setChecked(ListIni && ListIni->ReadBool(w->ID, QStringLiteral("RealSize"), false));
+    // These two as stored, not as the window plays.
+    const TWindowSettings stored =
+        Program().ListIni ? TWindowSettings::Read(*Program().ListIni, w->ID) : TWindowSettings();
+    cbRandom->setChecked(stored.RandomOrder);
+    cbRealSize->setChecked(stored.RealSize);
     eInterval->setValue(IntervalBoxSeconds(w->WebTimer->Interval()));
-    eFrameWidth->setValue(qBound(0, w->FrameWidth(), 300));
-    TrackBar1->setValue(qBound(10, w->MaxBlendValue, 255));
+    eFrameWidth->setValue(qBound(0, OldSettings.FrameWidth, 300));
+    TrackBar1->setValue(qBound(10, OldSettings.MaxBlendValue, 255));
     cbShowOnTop->setChecked(OldonTop);
 }
 
 TPropValues TPropForm::Values() const {
+    TPropValues v = SettingsValues();
+    v.PlayList = PlaylistLines();
+    return v;
+}
+
+TPropValues TPropForm::SettingsValues() const {
     TPropValues v;
     v.IntervalText = eInterval->cleanText();
     v.Transparency = TrackBar1->value();
@@ -255,16 +248,22 @@ TPropValues TPropForm::Values() const {
     v.CaptionVisible = cbCaptionVisible->isChecked();
     v.LoadingVisible = cbLoadingVisible->isChecked();
     v.ImagesFrame = rbImageFrame->isChecked();
-    v.PlayList = PlaylistLines();
     return v;
+}
+
+void TPropForm::Preview(TLookSettings which, const QString& imageFrame) {
+    if (!FSourceForm)
+        return;
+    TWindowSettings s = SavedSettings(OldSettings, SettingsValues());
+    s.ImageFrame = imageFrame;
+    FSourceForm->ApplyLookSettings(s, which);
 }
 
 void TPropForm::TrackBar1Change() {
     const bool opaque = TrackBar1->value() == TrackBar1->maximum();
     SetTextColor(Label4, opaque ? clWindowText : clInactiveCaption);
     SetTextColor(Label3, opaque ? clInactiveCaption : clWindowText);
-    if (FSourceForm)
-        FSourceForm->SetAlphaBlendValue(TrackBar1->value());
+    Preview(TLookSetting::Opacity);
 }
 
 void TPropForm::Button3Click() {
@@ -272,20 +271,15 @@ void TPropForm::Button3Click() {
     if (!chosen)
         return;
     DialogFont = TFont::FromQFont(*chosen, DialogFont.Color, DialogFont.CharSet);
-    if (FSourceForm)
-        FSourceForm->SetCaptionFont(DialogFont);
+    Preview(TLookSetting::CaptionFont);
 }
 
 void TPropForm::cbCaptionVisibleClick() {
-    if (!FSourceForm)
-        return;
-    FSourceForm->CaptionVisible = cbCaptionVisible->isChecked();
-    FSourceForm->ShowLabel();
+    Preview(TLookSetting::CaptionVisible);
 }
 
 void TPropForm::cbLoadingVisibleClick() {
-    if (FSourceForm)
-        FSourceForm->LoadingVisible = cbLoadingVisible->isChecked();
+    Preview(TLookSetting::LoadingVisible);
 }
 
 void TPropForm::Button4Click() {
@@ -294,22 +288,20 @@ void TPropForm::Button4Click() {
         return;
     rbSimple->setChecked(true);
     DialogColor = QColorToColor(*chosen);
-    if (FSourceForm)
-        FSourceForm->Shape1->SetBrushColor(DialogColor);
+    Preview(TLookSetting::FrameColor);
 }
 
 void TPropForm::eFrameWidthChange() {
     if (!isVisible() || !FSourceForm)
         return;
     rbSimple->setChecked(true);
-    FSourceForm->SetFrameWidth(eFrameWidth->value());
+    Preview(TLookSetting::FrameWidth);
 }
 
 void TPropForm::rbSimpleClick() {
-    if (!isVisible() || !FSourceForm)
+    if (!isVisible())
         return;
-    FSourceForm->SetImageFrame(QString());
-    FSourceForm->SetFrameWidth(eFrameWidth->value());
+    Preview(TLookSetting::ImageFrame | TLookSetting::FrameWidth);
 }
 
 void TPropForm::rbImageFrameClick() {
@@ -325,7 +317,7 @@ void TPropForm::lbFramesClick() {
     const QString folder = FramesFolder + QLatin1Char('/') + row->text();
     if (!QFileInfo(folder).isDir())
         return;
-    FSourceForm->SetImageFrame(folder);
+    Preview(TLookSetting::ImageFrame, folder);
     // Checked without its handler, which would apply the same row again.
     const QSignalBlocker blocker(rbImageFrame);
     rbImageFrame->setChecked(true);
@@ -334,7 +326,7 @@ void TPropForm::lbFramesClick() {
 void TPropForm::TabSheet3Show() {
     if (FTag != 0)
         return;
-    (OldFrameImage.isEmpty() ? rbSimple : rbImageFrame)->setChecked(true);
+    (OldSettings.ImageFrame.isEmpty() ? rbSimple : rbImageFrame)->setChecked(true);
     FTag = 1;
 }
 
@@ -344,22 +336,18 @@ void TPropForm::Button1Click() {
         return;
     const TPropValues v = Values();
     // The frame folder is stored last, after the playlist: a failed playlist write leaves it as it was.
-    const TWindowSettings s = SavedSettings(TWindowSettings::Read(*ListIni, w->ID), v);
-    s.Write(*ListIni, w->ID);
-    w->WebTimer->SetInterval(IntervalMilliseconds(s.Interval));
-    w->RealSize = v.RealSize;
-    w->aRealSize->setChecked(v.RealSize);
-    w->RandomOrder = v.RandomOrder;
-    w->aRandomOrder->setChecked(v.RandomOrder);
-    w->MaxBlendValue = v.Transparency;
+    const TWindowSettings s = SavedSettings(TWindowSettings::Read(*Program().ListIni, w->ID), v);
+    s.Write(*Program().ListIni, w->ID);
+    w->ApplyPlaySettings(s);
     w->PlayList = v.PlayList;
     w->WritePlayList();
     if (!v.ImagesFrame)
         w->SetImageFrame(QString());
-    ListIni->WriteString(w->ID, QStringLiteral("ImageFrame"), w->ImageFrame());
+    Program().ListIni->WriteString(w->ID, TWindowSettings::KeyImageFrame, w->ImageFrame());
     OldonTop = cbShowOnTop->isChecked();
-    w->aStayonTop->setChecked(OldonTop);
-    w->NormalizeImage(w, 0);
+    // "Stay on top" shows its check mark from OnTop, which the closing sets to OldonTop.
+    w->RefreshCommands();
+    w->NormalizeImage(w);
 }
 
 void TPropForm::FormClose(bool saved) {
@@ -370,17 +358,8 @@ void TPropForm::FormClose(bool saved) {
     }
     w->Shape1->SetPenColor(clBlack);
     w->SetAlphaBlendValue(w->MaxBlendValue);
-    if (!saved) {
-        w->SetCaptionFont(OldFont);
-        w->Shape1->SetBrushColor(OldFrameColor);
-        // The folder first: a previewed picture frame would otherwise reset the width put back
-        // to its corner tile's. A picture frame put back sets its own width again.
-        w->SetImageFrame(OldFrameImage);
-        w->SetFrameWidth(OldFrameWidth);
-        w->CaptionVisible = OldCaptionVisible;
-        w->ShowLabel();
-        w->LoadingVisible = OldLoadingVisible;
-    }
+    if (!saved)
+        w->ApplyLookSettings(OldSettings);
     w->SetOnTop(OldonTop);
     SetSourceForm(nullptr);
 }

@@ -4,12 +4,12 @@
 #include "FrameList.h"
 #include "LinkLabel.h"
 #include "PropValues.h"
+#include "SharedDialog.h"
 #include "VclColor.h"
+#include "WindowSettings.h"
 
-#include <QDialog>
 #include <QLabel>
 #include <QPointer>
-#include <functional>
 
 class QCheckBox;
 class QListWidget;
@@ -25,7 +25,7 @@ class TForm1;
 
 // "Window properties": edits one picture window's playlist and settings, previews some at once,
 // stores them on "Save" and puts the previewed ones back otherwise.
-class TPropForm : public QDialog {
+class TPropForm : public TSharedDialog {
     Q_OBJECT
 public:
     TPropForm();
@@ -117,7 +117,6 @@ public:
     TColor DialogColor = clSilver;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -130,16 +129,16 @@ private:
     void SelectFrameRows(const QString& imageFrame);
     void SetPlaylistLines(const QStringList& lines);
     void AddFromOpenDialog(int filterIndex, const QString& initialDir, bool storeFolder);
-    void Guarded(const std::function<void()>& handler);
+    // Shows the dialog's settings named on the window; a picture frame is previewed with its folder.
+    void Preview(TLookSettings which, const QString& imageFrame = QString());
+    // The "Settings" and "Frame" pages as "Save" stores them, without the playlist.
+    TPropValues SettingsValues() const;
 
     QPointer<TForm1> FSourceForm;
-    TFont OldFont;
-    TColor OldFrameColor = clSilver;
-    QString OldFrameImage;
+    // The window's settings at opening: closing without "Save" puts the previewed ones back.
+    TWindowSettings OldSettings;
+    // The stay-on-top at opening; "Save" takes "Show on top". Closing applies it.
     bool OldonTop = false;
-    bool OldCaptionVisible = true;
-    bool OldLoadingVisible = true;
-    int OldFrameWidth = 8;
     int FScrollWidth = 0;
     int FTag = 0;
     QList<TFrameRow> FFrameRows;

@@ -1,19 +1,18 @@
-#include "DataFolders.h"
 #include "DroppedPaths.h"
 #include "EditorLaunch.h"
-#include "FileDialogSeam.h"
+#include "ExceptionBox.h"
+#include "FileDialog.h"
 #include "FrameList.h"
-#include "IniFile.h"
+#include "GlimmoraProgram.h"
+#include "ItemChoice.h"
 #include "MessageSeam.h"
 #include "PickerSeams.h"
 #include "PlaylistMoves.h"
-#include "ProcessValues.h"
 #include "PropForm.h"
 #include "Unit1.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
@@ -26,8 +25,6 @@ namespace {
 
 const QString OpenFilter = QStringLiteral("Supported images|*.jpg;*.bmp|Ondrila scipt|*.script|"
                                           "All supported files|*.jpg;*.bmp;*.script");
-const QString InitFolders = QStringLiteral("InitFolders");
-const QString ImagesKey = QStringLiteral("Images");
 
 QAction* NewToolButton(QToolBar* bar, const QString& name, const QString& caption, const QString& hint,
                        QStyle::StandardPixmap icon) {
@@ -90,10 +87,11 @@ void TPropForm::CreatePlaylistPage() {
     layout->addWidget(ToolBar1);
     layout->addWidget(lbPlaylist);
 
-    connect(ToolButton1, &QToolButton::clicked, this, [this] { Guarded([this] { ToolButton1Click(); }); });
-    connect(Images1, &QAction::triggered, this, [this] { Guarded([this] { Images1Click(); }); });
-    connect(Folder1, &QAction::triggered, this, [this] { Guarded([this] { Folder1Click(); }); });
-    connect(Script1, &QAction::triggered, this, [this] { Guarded([this] { Script1Click(); }); });
+    connect(ToolButton1, &QToolButton::clicked, this,
+            [this] { Guarded(this, [this] { ToolButton1Click(); }); });
+    connect(Images1, &QAction::triggered, this, [this] { Guarded(this, [this] { Images1Click(); }); });
+    connect(Folder1, &QAction::triggered, this, [this] { Guarded(this, [this] { Folder1Click(); }); });
+    connect(Script1, &QAction::triggered, this, [this] { Guarded(this, [this] { Script1Click(); }); });
     connect(ToolButton2, &QAction::triggered, this, [this] { ToolButton2Click(); });
     connect(ToolButton5, &QAction::triggered, this, [this] { ToolButton5Click(); });
     connect(ToolButton3, &QAction::triggered, this, [this] { ToolButton3Click(); });
@@ -124,43 +122,34 @@ void TPropForm::UpdatePlaylistScrollWidth() {
 }
 
 void TPropForm::AddFromOpenDialog(int filterIndex, const QString& initialDir, bool storeFolder) {
-    TFileDialogRequest request;
-    request.Kind = TFileDialogKind::Open;
-    request.Filter = OpenFilter;
-    request.FilterIndex = filterIndex;
-    request.InitialDir = initialDir;
-    request.MultiSelect = true;
-    request.Owner = this;
-    const QStringList files = ExecuteFileDialog(request);
+    TFileDialog dialog(TFileDialogKind::Open);
+    dialog.Filter = OpenFilter;
+    dialog.MultiSelect = true;
+    const QStringList files = ChooseItemFiles(dialog, this, filterIndex, initialDir, storeFolder);
     if (files.isEmpty())
         return;
-    if (storeFolder && ConfIni)
-        ConfIni->WriteString(InitFolders, ImagesKey,
-                             QFileInfo(files.first()).absolutePath() + QLatin1Char('/'));
     SetPlaylistLines(files);
     UpdatePlaylistScrollWidth();
 }
 
 void TPropForm::ToolButton1Click() {
-    AddFromOpenDialog(3, ConfIni ? ConfIni->ReadString(InitFolders, ImagesKey, QString()) : QString(), true);
+    AddFromOpenDialog(3, PicturesStartFolder(), true);
 }
 
 void TPropForm::Images1Click() {
-    AddFromOpenDialog(1, ConfIni ? ConfIni->ReadString(InitFolders, ImagesKey, QString()) : QString(), true);
+    AddFromOpenDialog(1, PicturesStartFolder(), true);
 }
 
 void TPropForm::Script1Click() {
-    AddFromOpenDialog(2, datafolders::ProgramFolder() + QStringLiteral("Scripts"), false);
+    AddFromOpenDialog(2, ScriptsStartFolder(), false);
 }
 
 void TPropForm::Folder1Click() {
-    TFileDialogRequest request;
-    request.Kind = TFileDialogKind::Folder;
-    request.Owner = this;
-    const QStringList chosen = ExecuteFileDialog(request);
-    if (chosen.isEmpty())
+    TFileDialog dialog(TFileDialogKind::Folder);
+    const QString folder = ChooseItemFolder(dialog, this);
+    if (folder.isEmpty())
         return;
-    SetPlaylistLines({chosen.first()});
+    SetPlaylistLines({folder});
     UpdatePlaylistScrollWidth();
 }
 
@@ -216,7 +205,7 @@ void TPropForm::ToolButton4Click() {
 void TPropForm::Editscript1Click() {
     for (int i = 0; i < lbPlaylist->count(); ++i)
         if (lbPlaylist->item(i)->isSelected()) {
-            OpenScriptEditor(lbPlaylist->item(i)->text());
+            OpenScriptEditor(lbPlaylist->item(i)->text(), Program().ScriptEditorFolder);
             return;
         }
 }

@@ -6,13 +6,13 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-TSharedDialog::TSharedDialog(const QString& name, const QString& caption, QSize clientSize)
+TSharedDialog::TSharedDialog(const QString& name, const QString& caption, QSize clientSize, const QFont& font)
     : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(name);
     setWindowTitle(caption);
     setModal(true);
     setAttribute(Qt::WA_QuitOnClose, false);
-    setFont(TahomaFont(11));
+    setFont(font);
     setFixedSize(clientSize);
 }
 

@@ -157,7 +157,8 @@ void TPultForm::WatchSource() {
         TickSoon();
     };
     FSourceWatch << connect(source->WebTimer, &TTimer::Timer, this, stepped);
-    for (QAction* action : {source->aPlay, source->aPause, source->aNext, source->aPrevious})
+    const TWindowCommands& commands = source->Commands();
+    for (QAction* action : {commands.aPlay, commands.aPause, commands.aNext, commands.aPrevious})
         FSourceWatch << connect(action, &QAction::triggered, this, stepped);
     // A fade ends at the resting opacity, which a hovered source leaves at once.
     if (QWindow* window = source->windowHandle())
@@ -289,8 +290,8 @@ void TPultForm::FormShow() {
     // A binding of an earlier show would step the window twice, or step another window.
     disconnect(FPrevClick);
     disconnect(FNextClick);
-    FPrevClick = connect(sbPrev, &QToolButton::clicked, source->aPrevious, &QAction::trigger);
-    FNextClick = connect(sbNext, &QToolButton::clicked, source->aNext, &QAction::trigger);
+    FPrevClick = connect(sbPrev, &QToolButton::clicked, source->Commands().aPrevious, &QAction::trigger);
+    FNextClick = connect(sbNext, &QToolButton::clicked, source->Commands().aNext, &QAction::trigger);
     raise();
     WatchSource();
     Countdown.Forget(); // the system's clock may have been set since the last show
@@ -306,10 +307,10 @@ void TPultForm::sbPlayClick() {
     if (!FSourceForm)
         return;
     if (PlayTag != 0) {
-        FSourceForm->aPlay->trigger();
+        FSourceForm->Commands().aPlay->trigger();
         PlayTag = 0;
     } else {
-        FSourceForm->aPause->trigger();
+        FSourceForm->Commands().aPause->trigger();
         PlayTag = 1;
     }
     SetPlayGlyph();

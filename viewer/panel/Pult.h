@@ -2,6 +2,7 @@
 
 #include "ColorKeyForm.h"
 #include "PultStatus.h"
+#include "ShowMode.h"
 
 #include <QList>
 #include <QLocale>
@@ -13,9 +14,6 @@ class QLabel;
 class QTimer;
 class QToolButton;
 class TForm1;
-
-// When the play panel may show; stored as its ordinal in conf.ini.
-enum TShowMode { smShow = 0, smHide = 1, smSizeAllows = 2 };
 
 // The play panel shared by every picture window: a colour-keyed form with its show mode.
 class TPultForm : public TColorKeyForm {

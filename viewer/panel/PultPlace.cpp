@@ -1,7 +1,7 @@
 #include "PultPlace.h"
 
 #include "Fitting.h"
-#include "Pult.h"
+#include "ShowMode.h"
 
 QPoint PultPosition(QPoint sourceTopLeft, const QRect& image1, QSize panel) {
     const int left = sourceTopLeft.x() + image1.left() + DivideRoundHalfEven(image1.width(), 2) -

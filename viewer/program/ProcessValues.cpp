@@ -2,62 +2,36 @@
 
 #include "Exceptions.h"
 #include "FileBytes.h"
-#include "ImageCache.h"
-#include "ImageLoader.h"
+#include "GlimmoraProgram.h"
 #include "IniFile.h"
-#include "LoaderOwner.h"
-#include "NamedMutex.h"
 #include "PathParts.h"
-#include "Shell.h"
 #include "Unit1.h"
-#include "Useful.h"
+#include "WindowsStandIns.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <functional>
 
-QList<TForm1*> WindowList;
-std::unique_ptr<TIniFile> ConfIni;
-std::unique_ptr<TIniFile> ListIni;
-std::unique_ptr<TIniFile> CommonIni;
-QString UserDataDir;
-QString CommonDataDir;
-QString ListsDir;
-QString CacheDir;
-int FadeValue = 100;
-std::unique_ptr<TLoaderOwner> Loaders;
-
 namespace {
 
-std::unique_ptr<TNamedMutex> GlimmoraMutex;
-std::unique_ptr<TImageCache> ImageCache;
-bool ListIniFailureShown = false;
-
-void MakeFolder(const QString& path) {
-    // A folder that cannot be made is not reported here: the writes that need it fail later.
-    if (!QFileInfo(path).isDir())
-        QDir().mkpath(path);
-}
-
 bool IdInUse(const QString& id) {
-    for (const TForm1* window : WindowList)
+    for (const TForm1* window : Program().WindowList)
         if (window->ID == id)
             return true;
-    if (ListIni && ListIni->SectionExists(id))
+    if (Program().ListIni && Program().ListIni->SectionExists(id))
         return true;
-    return !ListsDir.isEmpty() && QFileInfo::exists(PlayListFileName(id));
+    return !Program().ListsDir.isEmpty() && QFileInfo::exists(PlayListFileName(id));
 }
 
 void WriteListIni(const std::function<void()>& write) {
     try {
         write();
-        ListIniFailureShown = false;
+        Program().ListIniFailureShown = false;
     } catch (const EIniFileException& error) {
-        if (!ListIniFailureShown) {
-            ListIniFailureShown = true;
+        if (!Program().ListIniFailureShown) {
+            Program().ListIniFailureShown = true;
             ShowException(error);
         }
     }
@@ -76,39 +50,13 @@ QString UserDataFolderFor(const QString& exePath) {
            DataFolderSuffix(exePath);
 }
 
-namespace {
-
 QString CommonDataFolderFor(const QString& exePath) {
     return pathparts::WithoutTrailingSlash(GetCommonDataFolder()) + QLatin1Char('/') +
            DataFolderSuffix(exePath);
 }
 
-} // namespace
-
 QString InstanceLockFile(const QString& exePath) {
     return UserDataFolderFor(exePath) + QStringLiteral("GlimmoraMutex");
-}
-
-TInstanceLock TakeInstanceLock(const QString& exePath) {
-    const QString file = InstanceLockFile(exePath);
-    if (GlimmoraMutex && GlimmoraMutex->Path() != file)
-        GlimmoraMutex.reset();
-    if (!GlimmoraMutex) {
-        MakeFolder(UserDataFolderFor(exePath));
-        GlimmoraMutex = std::make_unique<TNamedMutex>(TNamedMutex::AtPath{file});
-    }
-    switch (GlimmoraMutex->TryAcquire()) {
-    case TNamedMutex::TResult::Taken:
-        return {TInstanceLock::Taken, {}};
-    case TNamedMutex::TResult::HeldByOther:
-        return {TInstanceLock::HeldByOther, {}};
-    case TNamedMutex::TResult::Failed:
-        break;
-    }
-    return {TInstanceLock::Failed,
-            QStringLiteral("Cannot lock \"%1\": %2.\nGlimmora does not start, so that no other instance "
-                           "writes the same settings at the same time.")
-                .arg(file, GlimmoraMutex->FailureReason())};
 }
 
 void RemoveStaleWrites(const QString& exePath) {
@@ -121,56 +69,16 @@ void RemoveStaleWrites(const QString& exePath) {
                               [](const QString& name) { return name == QLatin1String("common.ini"); });
 }
 
-void ProcessSetUp(const QString& exePath) {
-    TakeInstanceLock(exePath); // the entry has taken it already; tests set up without the entry
-    shell::SetIdlePriority();
-
-    UserDataDir = UserDataFolderFor(exePath);
-    CommonDataDir = CommonDataFolderFor(exePath);
-    ListsDir = UserDataDir + QStringLiteral("Lists");
-    MakeFolder(ListsDir);
-    CacheDir = CommonDataDir + QStringLiteral("Cache");
-    MakeFolder(CacheDir);
-
-    ConfIni = std::make_unique<TIniFile>(UserDataDir + QStringLiteral("conf.ini"));
-    ListIni = std::make_unique<TIniFile>(UserDataDir + QStringLiteral("list.ini"));
-    CommonIni = std::make_unique<TIniFile>(CommonDataDir + QStringLiteral("common.ini"));
-
-    ImageCache = std::make_unique<TImageCache>(CacheDir);
-    ImageCache->LoadFromIni(*CommonIni, QStringLiteral("Cache"));
-    Loaders = std::make_unique<TLoaderOwner>(ImageCache.get());
-
-    FadeValue = ConfIni->ReadInteger(QStringLiteral("Basic"), QStringLiteral("FadeValue"), 100);
-    WindowList.clear();
-}
-
-void ProcessTearDown() {
-    WindowList.clear();
-    // The loaders end before the cache they use goes.
-    Loaders.reset();
-    ImageCache.reset();
-    ConfIni.reset();
-    ListIni.reset();
-    CommonIni.reset();
-    UserDataDir.clear();
-    CommonDataDir.clear();
-    ListsDir.clear();
-    CacheDir.clear();
-    FadeValue = 100;
-    ListIniFailureShown = false;
-    GlimmoraMutex.reset();
-}
-
 void WriteWindowSetting(const QString& id, const QString& key, int value) {
-    WriteListIni([&] { ListIni->WriteInteger(id, key, value); });
+    WriteListIni([&] { Program().ListIni->WriteInteger(id, key, value); });
 }
 
 void WriteWindowSetting(const QString& id, const QString& key, bool value) {
-    WriteListIni([&] { ListIni->WriteBool(id, key, value); });
+    WriteListIni([&] { Program().ListIni->WriteBool(id, key, value); });
 }
 
 void WriteWindowSetting(const QString& id, const QString& key, const QString& value) {
-    WriteListIni([&] { ListIni->WriteString(id, key, value); });
+    WriteListIni([&] { Program().ListIni->WriteString(id, key, value); });
 }
 
 namespace {
@@ -201,7 +109,7 @@ bool IsPlayListFileName(const QString& fileName) {
 }
 
 QString PlayListFileName(const QString& id) {
-    return PlayListFileName(ListsDir, id);
+    return PlayListFileName(Program().ListsDir, id);
 }
 
 QString PlayListFileName(const QString& listsFolder, const QString& id) {

@@ -2,7 +2,8 @@
 
 #include "AboutForm.h"
 #include "DosDateTime.h"
-#include "Forms.h"
+#include "ExceptionBox.h"
+#include "GlimmoraProgram.h"
 #include "IniFile.h"
 #include "MainForm.h"
 #include "MessageSeam.h"
@@ -21,11 +22,6 @@
 #include <cstdlib>
 #include <memory>
 
-TMainForm* MainForm = nullptr;
-TPultForm* PultForm = nullptr;
-QPointer<TForm1> Form1;
-TPropForm* PropForm = nullptr;
-
 namespace {
 
 // Without a display (the offscreen platform) nobody could see or close a dialog: the seams' own
@@ -38,20 +34,20 @@ bool CanShowBoxes() {
 const QString FirstRunCaption = QStringLiteral("Use context menu or drag file to image...");
 
 void ShowFirstRunWindow(TForm1& w) {
-    WindowList.append(&w);
+    Program().WindowList.append(&w);
     w.ImageCaption = FirstRunCaption;
     w.ShowLabel();
     w.Image1->resize(320, 240);
     w.MaxSize = 320;
     w.ID = NewWindowID();
-    w.NormalizeImage(&w, 0);
+    w.NormalizeImage(&w);
     w.move(20, 20);
     w.show();
     w.RefreshShape();
 }
 
 void RestoreWindow(TForm1& W, const QString& S) {
-    WindowList.append(&W);
+    Program().WindowList.append(&W);
     // The whole name: a shorter ID would name a section of its own at the first write.
     W.ID = S;
     W.IsEmpty = true;
@@ -62,27 +58,18 @@ void RestoreWindow(TForm1& W, const QString& S) {
     if (QFileInfo::exists(playList)) {
         // The age first: a file that cannot be read is not tried again until it changes.
         W.PlayListTime = dosdatetime::FileAge(playList);
-        try {
-            W.PlayList = LoadPlayList(playList);
-        } catch (const std::exception& error) {
-            ShowException(error);
-        }
+        Guarded(nullptr, [&] { W.PlayList = LoadPlayList(playList); });
     }
     W.PlayCount = -1;
     W.ImagePath.clear();
-    try {
+    Guarded(nullptr, [&] {
         // The sizes come before the first slideshow step, so its loader fits into the stored box.
         const QScreen* screen = QGuiApplication::primaryScreen();
-        W.ApplySettings(TWindowSettings::Read(*ListIni, S), screen ? screen->virtualGeometry() : QRect());
-    } catch (const std::exception& error) {
-        ShowException(error);
-    }
+        W.ApplySettings(TWindowSettings::Read(*Program().ListIni, S),
+                        screen ? screen->virtualGeometry() : QRect());
+    });
     // A setting that could not be applied (a frame that cannot be read) does not hold the pictures up.
-    try {
-        W.WebTimerTimer();
-    } catch (const std::exception& error) {
-        ShowException(error);
-    }
+    Guarded(nullptr, [&] { W.WebTimerTimer(); });
     W.show();
     W.RefreshShape();
     // Windows paint, and a load of a window restored before may be handed over.
@@ -94,23 +81,21 @@ void RestoreWindow(TForm1& W, const QString& S) {
 TForm1* StartPictureWindows() {
     // The restore lets events run, so "Remove" may take the first window away before it ends.
     QPointer<TForm1> first;
-    try {
-        ProcessSetUp(QCoreApplication::applicationFilePath());
-        first = new TForm1(ListsDir);
+    Guarded(nullptr, [&] {
+        Program().SetUp(QCoreApplication::applicationFilePath());
+        first = new TForm1(Program().ListsDir);
         const int showMode =
-            ConfIni->ReadInteger(QStringLiteral("PlayControl"), QStringLiteral("ShowMode"), 2);
-        if (PultForm)
-            PultForm->ShowMode = showMode;
-        const QStringList sections = ListIni->ReadSections();
-        WindowList.clear();
+            Program().ConfIni->ReadInteger(QStringLiteral("PlayControl"), QStringLiteral("ShowMode"), 2);
+        if (Program().PultForm)
+            Program().PultForm->ShowMode = showMode;
+        const QStringList sections = Program().ListIni->ReadSections();
+        Program().WindowList.clear();
         if (sections.isEmpty())
             ShowFirstRunWindow(*first);
         for (qsizetype i = 0; i < sections.size(); ++i)
-            RestoreWindow(i == 0 ? *first : *new TForm1(ListsDir), sections.at(i));
-    } catch (const std::exception& error) {
-        ShowException(error);
-    }
-    return first && WindowList.contains(first.data()) ? first.data() : nullptr;
+            RestoreWindow(i == 0 ? *first : *new TForm1(Program().ListsDir), sections.at(i));
+    });
+    return first && Program().WindowList.contains(first.data()) ? first.data() : nullptr;
 }
 
 int RunGlimmora(int argc, char** argv) {
@@ -118,8 +103,10 @@ int RunGlimmora(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Glimmora"));
     if (CanShowBoxes())
         InstallRealDialogs();
+    // Made before the first window; the process ends without destroying it (see the end).
+    auto program = std::make_unique<TGlimmoraProgram>();
     const QString exePath = QCoreApplication::applicationFilePath();
-    const TInstanceLock lock = TakeInstanceLock(exePath);
+    const TInstanceLock lock = program->TakeInstanceLock(exePath);
     if (lock.State == TInstanceLock::HeldByOther) {
         ShowMessageBox(QStringLiteral("Glimmora already launched"), QString(), mtInformation, mbOK);
         return 0;
@@ -134,23 +121,18 @@ int RunGlimmora(int argc, char** argv) {
     // Only "Close all" ends the program; windows come and go without ending it.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    auto mainForm = std::make_unique<TMainForm>();
-    MainForm = mainForm.get();
-    auto pultForm = std::make_unique<TPultForm>();
-    PultForm = pultForm.get();
-    auto propForm = std::make_unique<TPropForm>();
-    PropForm = propForm.get();
-    Form1 = StartPictureWindows();
+    program->MainForm = std::make_unique<TMainForm>();
+    program->PultForm = std::make_unique<TPultForm>();
+    program->PropForm = std::make_unique<TPropForm>();
+    program->Form1 = StartPictureWindows();
     // The shared dialogs come after the windows, as the forms are created; until then the windows'
     // dialog commands stay off, since the restore runs events a right click could reach them by.
-    auto optionsForm = std::make_unique<TOptionsForm>();
-    OptionsForm = optionsForm.get();
-    auto aboutForm = std::make_unique<TAboutForm>();
-    AboutForm = aboutForm.get();
-    for (TForm1* window : WindowList)
-        window->EnableDialogCommands();
+    program->OptionsForm = std::make_unique<TOptionsForm>();
+    program->AboutForm = std::make_unique<TAboutForm>();
+    for (TForm1* window : program->WindowList)
+        window->RefreshCommands();
 
-    const int rc = MainForm->Closed() ? 0 : QApplication::exec();
+    const int rc = program->MainForm->Closed() ? 0 : QApplication::exec();
     // Nothing is written at the end: the windows, and loaders still running, end with the process
     // rather than being taken down one by one under a running download or fade.
     std::fflush(nullptr);

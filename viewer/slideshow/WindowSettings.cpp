@@ -1,8 +1,8 @@
 #include "WindowSettings.h"
 
 #include "Fitting.h"
+#include "FontIni.h"
 #include "IniFile.h"
-#include "Useful.h"
 
 #include <algorithm>
 #include <climits>
@@ -26,21 +26,21 @@ TFont TWindowSettings::DefaultCaptionFont() {
 
 TWindowSettings TWindowSettings::Read(const TIniFile& ini, const QString& section) {
     TWindowSettings s;
-    s.RealSize = ini.ReadBool(section, QStringLiteral("RealSize"), s.RealSize);
-    s.RandomOrder = ini.ReadBool(section, QStringLiteral("RandomOrder"), s.RandomOrder);
-    s.CaptionVisible = ini.ReadBool(section, QStringLiteral("CaptionVisible"), s.CaptionVisible);
-    s.LoadingVisible = ini.ReadBool(section, QStringLiteral("LoadingVisible"), s.LoadingVisible);
-    LoadFontFromIni(ini, section, QStringLiteral("CaptionFont"), s.CaptionFont);
-    s.ImageWidth = ini.ReadInteger(section, QStringLiteral("ImageWidth"), s.ImageWidth);
-    s.ImageHeight = ini.ReadInteger(section, QStringLiteral("ImageHeight"), s.ImageHeight);
-    s.FrameWidth = ini.ReadInteger(section, QStringLiteral("FrameWidth"), s.FrameWidth);
-    s.ImageFrame = ini.ReadString(section, QStringLiteral("ImageFrame"), s.ImageFrame);
-    s.MaxBlendValue = ini.ReadInteger(section, QStringLiteral("MaxBlendValue"), s.MaxBlendValue);
-    s.FrameColor = ini.ReadInteger(section, QStringLiteral("FrameColor"), s.FrameColor);
-    s.Interval = ini.ReadInteger(section, QStringLiteral("Interval"), s.Interval);
-    s.StayOnTop = ini.ReadBool(section, QStringLiteral("StayOnTop"), s.StayOnTop);
-    s.Top = ini.ReadInteger(section, QStringLiteral("Top"), s.Top);
-    s.Left = ini.ReadInteger(section, QStringLiteral("Left"), s.Left);
+    s.RealSize = ini.ReadBool(section, KeyRealSize, s.RealSize);
+    s.RandomOrder = ini.ReadBool(section, KeyRandomOrder, s.RandomOrder);
+    s.CaptionVisible = ini.ReadBool(section, KeyCaptionVisible, s.CaptionVisible);
+    s.LoadingVisible = ini.ReadBool(section, KeyLoadingVisible, s.LoadingVisible);
+    LoadFontFromIni(ini, section, KeyCaptionFont, s.CaptionFont);
+    s.ImageWidth = ini.ReadInteger(section, KeyImageWidth, s.ImageWidth);
+    s.ImageHeight = ini.ReadInteger(section, KeyImageHeight, s.ImageHeight);
+    s.FrameWidth = ini.ReadInteger(section, KeyFrameWidth, s.FrameWidth);
+    s.ImageFrame = ini.ReadString(section, KeyImageFrame, s.ImageFrame);
+    s.MaxBlendValue = ini.ReadInteger(section, KeyMaxBlendValue, s.MaxBlendValue);
+    s.FrameColor = ini.ReadInteger(section, KeyFrameColor, s.FrameColor);
+    s.Interval = ini.ReadInteger(section, KeyInterval, s.Interval);
+    s.StayOnTop = ini.ReadBool(section, KeyStayOnTop, s.StayOnTop);
+    s.Top = ini.ReadInteger(section, KeyTop, s.Top);
+    s.Left = ini.ReadInteger(section, KeyLeft, s.Left);
     return s;
 }
 
@@ -59,21 +59,21 @@ void TWindowSettings::ClampToDesktop(QRect desktop) {
 }
 
 void TWindowSettings::Write(TIniFile& ini, const QString& section) const {
-    ini.WriteInteger(section, QStringLiteral("Interval"), Interval);
-    ini.WriteInteger(section, QStringLiteral("MaxBlendValue"), MaxBlendValue);
-    ini.WriteBool(section, QStringLiteral("RealSize"), RealSize);
-    SaveFontToIni(ini, section, QStringLiteral("CaptionFont"), CaptionFont);
-    ini.WriteInteger(section, QStringLiteral("FrameColor"), FrameColor);
-    ini.WriteInteger(section, QStringLiteral("FrameWidth"), FrameWidth);
-    ini.WriteBool(section, QStringLiteral("RandomOrder"), RandomOrder);
-    ini.WriteBool(section, QStringLiteral("CaptionVisible"), CaptionVisible);
-    ini.WriteBool(section, QStringLiteral("LoadingVisible"), LoadingVisible);
-    ini.WriteString(section, QStringLiteral("ImageFrame"), ImageFrame);
-    ini.WriteInteger(section, QStringLiteral("ImageWidth"), ImageWidth);
-    ini.WriteInteger(section, QStringLiteral("ImageHeight"), ImageHeight);
-    ini.WriteBool(section, QStringLiteral("StayOnTop"), StayOnTop);
-    ini.WriteInteger(section, QStringLiteral("Top"), Top);
-    ini.WriteInteger(section, QStringLiteral("Left"), Left);
+    ini.WriteInteger(section, KeyInterval, Interval);
+    ini.WriteInteger(section, KeyMaxBlendValue, MaxBlendValue);
+    ini.WriteBool(section, KeyRealSize, RealSize);
+    SaveFontToIni(ini, section, KeyCaptionFont, CaptionFont);
+    ini.WriteInteger(section, KeyFrameColor, FrameColor);
+    ini.WriteInteger(section, KeyFrameWidth, FrameWidth);
+    ini.WriteBool(section, KeyRandomOrder, RandomOrder);
+    ini.WriteBool(section, KeyCaptionVisible, CaptionVisible);
+    ini.WriteBool(section, KeyLoadingVisible, LoadingVisible);
+    ini.WriteString(section, KeyImageFrame, ImageFrame);
+    ini.WriteInteger(section, KeyImageWidth, ImageWidth);
+    ini.WriteInteger(section, KeyImageHeight, ImageHeight);
+    ini.WriteBool(section, KeyStayOnTop, StayOnTop);
+    ini.WriteInteger(section, KeyTop, Top);
+    ini.WriteInteger(section, KeyLeft, Left);
 }
 
 QSize FitBoxInside(QSize box, QSize limit) {

@@ -3,6 +3,7 @@
 #include "Font.h"
 #include "VclColor.h"
 
+#include <QFlags>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -10,8 +11,28 @@
 class TIniFile;
 
 // The settings of one picture window as its list.ini section holds them, with the defaults a
-// window restored from a section without keys gets.
+// window restored from a section without keys gets. The one place that names the section's keys.
 struct TWindowSettings {
+    static inline const QString KeyRealSize = QStringLiteral("RealSize");
+    static inline const QString KeyRandomOrder = QStringLiteral("RandomOrder");
+    static inline const QString KeyCaptionVisible = QStringLiteral("CaptionVisible");
+    static inline const QString KeyLoadingVisible = QStringLiteral("LoadingVisible");
+    // The prefix of the caption font's keys ("CaptionFontName", ...).
+    static inline const QString KeyCaptionFont = QStringLiteral("CaptionFont");
+    static inline const QString KeyImageWidth = QStringLiteral("ImageWidth");
+    static inline const QString KeyImageHeight = QStringLiteral("ImageHeight");
+    static inline const QString KeyFrameWidth = QStringLiteral("FrameWidth");
+    static inline const QString KeyImageFrame = QStringLiteral("ImageFrame");
+    static inline const QString KeyMaxBlendValue = QStringLiteral("MaxBlendValue");
+    static inline const QString KeyFrameColor = QStringLiteral("FrameColor");
+    static inline const QString KeyInterval = QStringLiteral("Interval");
+    static inline const QString KeyStayOnTop = QStringLiteral("StayOnTop");
+    static inline const QString KeyTop = QStringLiteral("Top");
+    static inline const QString KeyLeft = QStringLiteral("Left");
+    // The caption editor's text. Written only: the next caption shown is the picture's own again
+    // (or its file name), so no setting holds it.
+    static inline const QString KeyCaption = QStringLiteral("Caption");
+
     bool RealSize = false;
     bool RandomOrder = false;
     bool CaptionVisible = true;
@@ -45,6 +66,22 @@ struct TWindowSettings {
     void Write(TIniFile& ini, const QString& section) const;
     bool operator==(const TWindowSettings&) const = default;
 };
+
+// The settings a window shows at once while the properties dialog previews them, before they are
+// saved. Applied in this order (TForm1::ApplyLookSettings): the frame folder before the width, as a
+// picture frame sets the width from its corner tile.
+enum class TLookSetting {
+    CaptionFont = 0x01,
+    FrameColor = 0x02,
+    ImageFrame = 0x04,
+    FrameWidth = 0x08,
+    CaptionVisible = 0x10,
+    LoadingVisible = 0x20,
+    Opacity = 0x40, // the opacity shown, MaxBlendValue; the window rests at its own until saved
+};
+Q_DECLARE_FLAGS(TLookSettings, TLookSetting)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TLookSettings)
+constexpr TLookSettings AllLookSettings = TLookSettings::fromInt(0x7F);
 
 // The box inside the limit, keeping its proportions: the box itself when it fits; else the side that
 // overflows most takes the limit's and the other follows, rounded (halves to the even neighbour),

@@ -41,16 +41,11 @@ public:
     // Draws a playlist index 0 .. count - 1; the process's generator unless a test sets another.
     std::function<int(int)> RandomIndex;
 
-    int MX = 0;
-    int MY = 0;
-    int Movetag = 0;
     TImageType ImageType = itImage;
     QString ImagePath;
     QString ImageCommand;
     QString ImageURL;
     QString ID;
-    bool StartDrag = false;
-    bool ResizeStart = false;
     bool RealSize = false;
     bool IsEmpty = false;
     bool IsResize = false;
@@ -72,7 +67,6 @@ public:
     QStringList DirPlayList; // "folder=index" lines
     QString ImageCaption;
     QDateTime LastImageTime;
-    bool Dragging = false;
 
 protected:
     // Behind the window's properties: changed only through their setters.

@@ -8,10 +8,6 @@
 #include <QFileInfo>
 #include <QProcess>
 
-namespace {
-QString scriptEditorFolder;
-}
-
 std::optional<TProgramLaunch> ScriptEditorLaunch(const QString& item, const QString& programFolder) {
     if (pathparts::Extension(item) != QStringLiteral(".script"))
         return std::nullopt;
@@ -31,12 +27,8 @@ bool StartDetached(const TProgramLaunch& launch) {
     return QProcess::startDetached(launch.Program, launch.Arguments);
 }
 
-void OpenScriptEditor(const QString& item) {
-    const QString folder = scriptEditorFolder.isEmpty() ? datafolders::ProgramFolder() : scriptEditorFolder;
+void OpenScriptEditor(const QString& item, const QString& editorFolder) {
+    const QString folder = editorFolder.isEmpty() ? datafolders::ProgramFolder() : editorFolder;
     if (const auto launch = ScriptEditorLaunch(item, folder))
         StartDetached(*launch);
-}
-
-void SetScriptEditorFolder(const QString& folder) {
-    scriptEditorFolder = folder;
 }

@@ -26,8 +26,6 @@ std::optional<TProgramLaunch> ListEditorLaunch(const QString& listEditor, const 
 // Starts the program on its own, without a shell; false when it could not be started.
 bool StartDetached(const TProgramLaunch& launch);
 
-// Starts the editor beside the running program on the item when it is a script. Reports nothing.
-void OpenScriptEditor(const QString& item);
-// The folder OpenScriptEditor looks for the editor in instead of the program's own; '' goes back to
-// that. Tests run the launch against a stand-in editor this way.
-void SetScriptEditorFolder(const QString& folder);
+// Starts the editor on the item when it is a script: the editor in editorFolder, or beside the
+// running program when that is ''. Reports nothing.
+void OpenScriptEditor(const QString& item, const QString& editorFolder = QString());

@@ -4,7 +4,8 @@
 #include "DefaultPicture.h"
 #include "DosDateTime.h"
 #include "Exceptions.h"
-#include "Forms.h"
+#include "Font.h"
+#include "GlimmoraProgram.h"
 #include "ImageLoader.h"
 #include "IniFile.h"
 #include "MainForm.h"
@@ -12,7 +13,6 @@
 #include "PlayList.h"
 #include "ProcessValues.h"
 #include "Pult.h"
-#include "Useful.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -21,6 +21,7 @@
 TForm1::TForm1(const QString& listsFolder, QWidget* owner)
     : TColorKeyForm(owner, Qt::FramelessWindowHint | Qt::Tool | Qt::NoDropShadowWindowHint, clMaroon),
       TPictureWindowState(listsFolder) {
+    Program(); // a window belongs to a run of the program: refused outside one
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Glimmora"));
     QFont font(QStringLiteral("Tahoma"));
@@ -29,8 +30,7 @@ TForm1::TForm1(const QString& listsFolder, QWidget* owner)
     CreateComponents();
     CreateFader();
     CreateFrame();
-    CreateActions();
-    CreateMenus();
+    CreateCommands();
     CreateMouseRouting();
     FormCreate();
 }
@@ -41,7 +41,8 @@ TForm1::~TForm1() {
     // A running loader must not hand its picture to a window that is gone.
     if (FCurLoader)
         FCurLoader->DontUpdate = true;
-    WindowList.removeAll(this);
+    if (TGlimmoraProgram* program = TGlimmoraProgram::Current())
+        program->WindowList.removeAll(this);
 }
 
 void TForm1::CreateComponents() {
@@ -55,7 +56,7 @@ void TForm1::CreateComponents() {
     Image1->SetPicture(DefaultPicture());
     Image1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Image1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { Guarded([this, at] { Image1ContextPopup(at); }); });
+            [this](const QPoint& at) { Guarded(this, [this, at] { Image1ContextPopup(at); }); });
 
     // The shadow first, so the caption is drawn above it.
     Label3 = new TLabel(this, QStringLiteral("Label3"), QStringLiteral("Image caption"));
@@ -63,8 +64,8 @@ void TForm1::CreateComponents() {
     Label1 = new TLabel(this, QStringLiteral("Label1"), QStringLiteral("Image caption"));
     Label1->move(8, 191);
     ApplyCaptionFont(TWindowSettings::DefaultCaptionFont());
-    connect(Label1, &TLabel::Click, this, [this] { Guarded([this] { Label1Click(); }); });
-    connect(Label3, &TLabel::Click, this, [this] { Guarded([this] { Label1Click(); }); });
+    connect(Label1, &TLabel::Click, this, [this] { Guarded(this, [this] { Label1Click(); }); });
+    connect(Label3, &TLabel::Click, this, [this] { Guarded(this, [this] { Label1Click(); }); });
 
     lLoading = new TLabel(this, QStringLiteral("lLoading"), QStringLiteral("Loading..."));
     QFont loadingFont(QStringLiteral("Tahoma"));
@@ -81,13 +82,15 @@ void TForm1::CreateComponents() {
     Edit1->hide();
 
     WebTimer = new TTimer(this, QStringLiteral("WebTimer"), 30000, true);
-    connect(WebTimer, &TTimer::Timer, this, [this] { Guarded([this] { WebTimerTimer(); }); });
-    EnumTimer = ShowOneTimer(); // one for the process, as Form1 may be removed
+    connect(WebTimer, &TTimer::Timer, this, [this] { Guarded(this, [this] { WebTimerTimer(); }); });
+    EnumTimer = ShowOneTimer(); // the program's, as Form1 may be removed
 
-    OpenDialog = new TOpenDialog(this, QStringLiteral("OpenDialog"));
+    OpenDialog = new TFileDialog(TFileDialogKind::Open, this);
+    OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
     OpenDialog->Filter = QStringLiteral("Supported images|*.jpg;*.bmp|Ondrila scipt|*.script");
     OpenDialog->MultiSelect = true;
-    OpenDirDialog = new TBrowseForFolderDialog(this, QStringLiteral("OpenDirDialog"));
+    OpenDirDialog = new TFileDialog(TFileDialogKind::Folder, this);
+    OpenDirDialog->setObjectName(QStringLiteral("OpenDirDialog"));
 }
 
 void TForm1::CreateFader() {
@@ -102,7 +105,7 @@ void TForm1::CreateFader() {
         return MaxBlendValue;
     };
     hooks.Speed = [] {
-        return FadeValue;
+        return Program().FadeValue;
     };
     hooks.SetFading = [this](bool value) {
         Fading = value;
@@ -110,144 +113,10 @@ void TForm1::CreateFader() {
     FFader = std::make_unique<TFader>(std::move(hooks));
 }
 
-QAction* TForm1::NewAction(const QString& name, const QString& caption, void (TForm1::*handler)()) {
-    auto* action = new QAction(caption, ActionManager1);
-    action->setObjectName(name);
-    if (handler)
-        connect(action, &QAction::triggered, this,
-                [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
-    else
-        action->setEnabled(false); // no command behind it
-    return action;
-}
-
-void TForm1::CreateActions() {
-    ActionManager1 = new QObject(this);
-    ActionManager1->setObjectName(QStringLiteral("ActionManager1"));
-    aNewPic =
-        NewAction(QStringLiteral("aNewPic"), QStringLiteral("New from image(s)"), &TForm1::aNewPicExecute);
-    aSetImage =
-        NewAction(QStringLiteral("aSetImage"), QStringLiteral("Set to image(s)"), &TForm1::aSetImageExecute);
-    aCloseAll =
-        NewAction(QStringLiteral("aCloseAll"), QStringLiteral("Close all"), &TForm1::aCloseAllExecute);
-    aRemove = NewAction(QStringLiteral("aRemove"), QStringLiteral("Remove"), &TForm1::aRemoveExecute);
-    aOpenLst =
-        NewAction(QStringLiteral("aOpenLst"), QStringLiteral("Open list-file"), &TForm1::aOpenLstExecute);
-    aEditLabel =
-        NewAction(QStringLiteral("aEditLabel"), QStringLiteral("Edit label"), &TForm1::aEditLabelExecute);
-    aShowOne =
-        NewAction(QStringLiteral("aShowOne"), QStringLiteral("Show one on/off"), &TForm1::aShowOneExecute);
-    aRealSize = NewAction(QStringLiteral("aRealSize"), QStringLiteral("Set real size on/off"),
-                          &TForm1::aRealSizeExecute);
-    aStayonTop = NewAction(QStringLiteral("aStayonTop"), QStringLiteral("Stay on top on/off"),
-                           &TForm1::aStayonTopExecute);
-    aRandomOrder = NewAction(QStringLiteral("aRandomOrder"), QStringLiteral("Random order on/off"),
-                             &TForm1::aRandomOrderExecute);
-    aAddToList =
-        NewAction(QStringLiteral("aAddToList"), QStringLiteral("Add image(s)"), &TForm1::aAddToListExecute);
-    aNewFolder = NewAction(QStringLiteral("aNewFolder"), QStringLiteral("New window from folder"),
-                           &TForm1::aNewFolderExecute);
-    aSetDirectory = NewAction(QStringLiteral("aSetDirectory"), QStringLiteral("Set folder"),
-                              &TForm1::aSetDirectoryExecute);
-    aAddDirToList = NewAction(QStringLiteral("aAddDirToList"), QStringLiteral("Add folder to list"),
-                              &TForm1::aAddDirToListExecute);
-    aAbout = NewAction(QStringLiteral("aAbout"), QStringLiteral("About..."), &TForm1::aAboutExecute);
-    aSetScript =
-        NewAction(QStringLiteral("aSetScript"), QStringLiteral("Set script"), &TForm1::aSetScriptExecute);
-    aAddScript =
-        NewAction(QStringLiteral("aAddScript"), QStringLiteral("Add script"), &TForm1::aAddScriptExecute);
-    aNewScript =
-        NewAction(QStringLiteral("aNewScript"), QStringLiteral("New script"), &TForm1::aNewScriptExecute);
-    aProperties = NewAction(QStringLiteral("aProperties"), QStringLiteral("Window properties..."),
-                            &TForm1::aPropertiesExecute);
-    aEditScript = NewAction(QStringLiteral("aEditScript"), QStringLiteral("Edit script..."),
-                            &TForm1::aEditScriptExecute);
-    aPause = NewAction(QStringLiteral("aPause"), QStringLiteral("Pause slideshow"), &TForm1::aPauseExecute);
-    aPlay = NewAction(QStringLiteral("aPlay"), QStringLiteral("Start slideshow"), &TForm1::aPlayExecute);
-    aNext = NewAction(QStringLiteral("aNext"), QStringLiteral("Next item"), &TForm1::aNextExecute);
-    aPrevious =
-        NewAction(QStringLiteral("aPrevious"), QStringLiteral("Previous image"), &TForm1::aPreviousExecute);
-    aCopyImageURL = NewAction(QStringLiteral("aCopyImageURL"), QStringLiteral("Copy image URL"),
-                              &TForm1::aCopyImageURLExecute);
-    aCopyPageURL = NewAction(QStringLiteral("aCopyPageURL"), QStringLiteral("Copy page URL"),
-                             &TForm1::aCopyPageURLExecute);
-    aCopyImage =
-        NewAction(QStringLiteral("aCopyImage"), QStringLiteral("Copy image"), &TForm1::aCopyImageExecute);
-    aCopyImageWithFrame =
-        NewAction(QStringLiteral("aCopyImageWithFrame"), QStringLiteral("Copy image with frame"),
-                  &TForm1::aCopyImageWithFrameExecute);
-    aOptions = NewAction(QStringLiteral("aOptions"), QStringLiteral("Options..."), &TForm1::aOptionsExecute);
-    EnableDialogCommands();
-
-    for (QAction* action : {aRealSize, aStayonTop, aRandomOrder})
-        action->setCheckable(true);
-    for (QAction* action : {aOpenLst, aEditLabel, aShowOne})
-        action->setVisible(false);
-}
-
-QList<QAction*> TForm1::Actions() const {
-    return {
-        aNewPic,   aSetImage,  aCloseAll,    aRemove,       aOpenLst,     aEditLabel,    aShowOne,
-        aRealSize, aStayonTop, aRandomOrder, aAddToList,    aNewFolder,   aSetDirectory, aAddDirToList,
-        aAbout,    aSetScript, aAddScript,   aNewScript,    aProperties,  aEditScript,   aPause,
-        aPlay,     aNext,      aPrevious,    aCopyImageURL, aCopyPageURL, aCopyImage,    aCopyImageWithFrame,
-        aOptions};
-}
-
-namespace {
-
-// A menu entry with a caption of its own that runs the action and follows its state.
-void AddMenuEntry(QMenu* menu, const QString& caption, QAction* action) {
-    QAction* entry = menu->addAction(caption);
-    const auto follow = [entry, action] {
-        entry->setEnabled(action->isEnabled());
-        entry->setVisible(action->isVisible());
-    };
-    follow();
-    QObject::connect(action, &QAction::changed, entry, follow);
-    QObject::connect(entry, &QAction::triggered, action, [action] { action->trigger(); });
-}
-
-} // namespace
-
-void TForm1::CreateMenus() {
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    PopupMenu1->addAction(aProperties);
-    PopupMenu1->addSeparator();
-    QMenu* setMenu = PopupMenu1->addMenu(QStringLiteral("Set current window"));
-    AddMenuEntry(setMenu, QStringLiteral("To image(s)"), aSetImage);
-    AddMenuEntry(setMenu, QStringLiteral("To folder"), aSetDirectory);
-    AddMenuEntry(setMenu, QStringLiteral("To script"), aSetScript);
-    QMenu* addMenu = PopupMenu1->addMenu(QStringLiteral("Add to list"));
-    AddMenuEntry(addMenu, QStringLiteral("Image(s)"), aAddToList);
-    AddMenuEntry(addMenu, QStringLiteral("Folder"), aAddDirToList);
-    AddMenuEntry(addMenu, QStringLiteral("Script(s)"), aAddScript);
-    QMenu* newMenu = PopupMenu1->addMenu(QStringLiteral("New window"));
-    AddMenuEntry(newMenu, QStringLiteral("From image(s)"), aNewPic);
-    AddMenuEntry(newMenu, QStringLiteral("From folder"), aNewFolder);
-    AddMenuEntry(newMenu, QStringLiteral("From script(s)"), aNewScript);
-    PopupMenu1->addSeparator();
-    QMenu* playMenu = PopupMenu1->addMenu(QStringLiteral("Play control..."));
-    playMenu->addActions({aPlay, aPause, aNext, aPrevious});
-    QMenu* copyMenu = PopupMenu1->addMenu(QStringLiteral("Copy..."));
-    copyMenu->addActions({aCopyImageURL, aCopyPageURL, aCopyImage, aCopyImageWithFrame});
-    PopupMenu1->addSeparator();
-    PopupMenu1->addActions(
-        {aRemove, aOpenLst, aEditLabel, aShowOne, aRealSize, aStayonTop, aRandomOrder, aEditScript});
-    PopupMenu1->addSeparator();
-    PopupMenu1->addActions({aOptions, aAbout, aCloseAll});
-
-    pmDrop = new QMenu(this);
-    pmDrop->setObjectName(QStringLiteral("pmDrop"));
-    const struct {
-        const char* caption;
-        int tag;
-    } dropItems[] = {{"Replace", 1}, {"Add to list", 2}, {"New", 3}};
-    for (const auto& item : dropItems)
-        pmDrop->addAction(QString::fromLatin1(item.caption))->setData(item.tag);
-    pmDrop->addSeparator();
-    pmDrop->addAction(QStringLiteral("Cancel"))->setData(0);
+void TForm1::CreateCommands() {
+    FCommands =
+        new TWindowCommands(*this, [this](const std::function<void()>& handler) { Guarded(this, handler); });
+    RefreshCommands();
 }
 
 void TForm1::ApplyCaptionFont(const TFont& font) {
@@ -296,14 +165,6 @@ void TForm1::ClearCurLoader(const TImageLoader* loader) {
         FCurLoader = nullptr;
 }
 
-void TForm1::Guarded(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        ShowException(error, this);
-    }
-}
-
 // ---- creation and settings ----
 
 void TForm1::FormCreate() {
@@ -312,32 +173,19 @@ void TForm1::FormCreate() {
     DisableFontSmoothing(Label3);
     CaptionVisible = true;
     LoadingVisible = true;
-    ResizeStart = false;
 }
 
 void TForm1::ApplySettings(const TWindowSettings& stored, const QRect& desktop) {
     TWindowSettings s = stored;
     s.ClampToDesktop(desktop);
-    RealSize = s.RealSize;
-    aRealSize->setChecked(s.RealSize);
-    RandomOrder = s.RandomOrder;
-    aRandomOrder->setChecked(s.RandomOrder);
-    CaptionVisible = s.CaptionVisible;
-    LoadingVisible = s.LoadingVisible;
-    ApplyCaptionFont(s.CaptionFont);
-
-    Image1->resize(s.ImageWidth, s.ImageHeight);
+    ApplyPlaySettings(s);
+    ApplyPictureBox(QSize(s.ImageWidth, s.ImageHeight));
+    // The frame width is laid out once, below, with the frame folder and the place.
+    ApplyLookSettings(s, AllLookSettings & ~TLookSettings(TLookSetting::ImageFrame | TLookSetting::Opacity |
+                                                          TLookSetting::FrameWidth));
     // The frame's tiles are read by the layout below.
     FImageFrame = !s.ImageFrame.isEmpty() && !QFileInfo(s.ImageFrame).isDir() ? QString() : s.ImageFrame;
-    MaxBlendValue = s.MaxBlendValue;
-    Shape1->SetBrushColor(s.FrameColor);
-    SetAlphaBlendValue(s.MaxBlendValue & 0xFF);
-    WebTimer->SetInterval(IntervalMilliseconds(s.Interval));
     SetOnTop(s.StayOnTop);
-    aStayonTop->setChecked(OnTop());
-    MaxSize = qMax(Image1->width(), Image1->height());
-    RealWidth = Image1->width();
-    RealHeight = Image1->height();
     const QSize storedBox(stored.ImageWidth, stored.ImageHeight);
     const bool fitted = storedBox != QSize(s.ImageWidth, s.ImageHeight) && !storedBox.isEmpty();
     FStoredBox = fitted ? storedBox : QSize();
@@ -348,6 +196,62 @@ void TForm1::ApplySettings(const TWindowSettings& stored, const QRect& desktop) 
     SetFrameWidth(s.FrameWidth);
 }
 
+void TForm1::ApplyPlaySettings(const TWindowSettings& s) {
+    RealSize = s.RealSize;
+    RandomOrder = s.RandomOrder;
+    RefreshCommands();
+    WebTimer->SetInterval(IntervalMilliseconds(s.Interval));
+    MaxBlendValue = s.MaxBlendValue;
+    SetAlphaBlendValue(s.MaxBlendValue & 0xFF);
+}
+
+void TForm1::ApplyLookSettings(const TWindowSettings& s, TLookSettings which) {
+    if (which & TLookSetting::CaptionFont)
+        ApplyCaptionFont(s.CaptionFont);
+    if (which & TLookSetting::FrameColor)
+        Shape1->SetBrushColor(s.FrameColor);
+    if (which & TLookSetting::ImageFrame)
+        SetImageFrame(s.ImageFrame);
+    if (which & TLookSetting::FrameWidth)
+        SetFrameWidth(s.FrameWidth);
+    if (which & TLookSetting::CaptionVisible) {
+        CaptionVisible = s.CaptionVisible;
+        ShowLabel();
+    }
+    if (which & TLookSetting::LoadingVisible)
+        LoadingVisible = s.LoadingVisible;
+    if (which & TLookSetting::Opacity)
+        SetAlphaBlendValue(s.MaxBlendValue);
+}
+
+void TForm1::ApplyPictureBox(QSize box) {
+    Image1->resize(box);
+    MaxSize = qMax(box.width(), box.height());
+    RealWidth = box.width();
+    RealHeight = box.height();
+}
+
+TWindowSettings TForm1::Settings() const {
+    TWindowSettings s;
+    s.RealSize = RealSize;
+    s.RandomOrder = RandomOrder;
+    s.CaptionVisible = CaptionVisible;
+    s.LoadingVisible = LoadingVisible;
+    s.CaptionFont = CaptionFont();
+    const QSize box = SizeToStore();
+    s.ImageWidth = box.width();
+    s.ImageHeight = box.height();
+    s.FrameWidth = FFrameWidth;
+    s.ImageFrame = FImageFrame;
+    s.MaxBlendValue = MaxBlendValue;
+    s.FrameColor = Shape1->BrushColor();
+    s.Interval = qRound(WebTimer->Interval() / 1000.0);
+    s.StayOnTop = FOnTop;
+    s.Top = y();
+    s.Left = x();
+    return s;
+}
+
 // ---- properties ----
 
 void TForm1::SetAlphaBlendValue(int value) {
@@ -356,8 +260,8 @@ void TForm1::SetAlphaBlendValue(int value) {
 }
 
 void TForm1::aCloseAllExecute() {
-    if (MainForm)
-        MainForm->Close();
+    if (Program().MainForm)
+        Program().MainForm->Close();
     else
         QCoreApplication::exit(0);
 }

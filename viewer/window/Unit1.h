@@ -4,21 +4,22 @@
 #include "Controls.h"
 #include "ExceptionBox.h"
 #include "Fader.h"
-#include "FileDialogs.h"
+#include "FileDialog.h"
 #include "FrameControls.h"
 #include "FrameTiles.h"
 #include "PictureWindow.h"
 #include "TiledPanel.h"
 #include "Timer.h"
+#include "WindowCommands.h"
+#include "WindowGesture.h"
 #include "WindowLayout.h"
 #include "WindowSettings.h"
 #include "WindowState.h"
 
-#include <QAction>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPointer>
 #include <QWidget>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -32,7 +33,8 @@ class TImageLoader;
 class TForm1 : public TColorKeyForm, public TPictureWindowState, public TPictureWindow {
     Q_OBJECT
 public:
-    // A window whose playlist file lies in listsFolder; the process is set up before.
+    // A window whose playlist file lies in listsFolder; the program is set up before. Raises
+    // ENoProgram outside a run of the program.
     explicit TForm1(const QString& listsFolder, QWidget* owner = nullptr);
     // FormDestroy: writes nothing; the window leaves WindowList.
     ~TForm1() override;
@@ -44,48 +46,21 @@ public:
     TLabel* Label1;
     TLabel* lLoading;
     QLineEdit* Edit1;
-    QMenu* PopupMenu1;
-    QObject* ActionManager1;
-    QMenu* pmDrop;
     TTimer* WebTimer;
     TTimer* EnumTimer;
-    TOpenDialog* OpenDialog;
-    TBrowseForFolderDialog* OpenDirDialog;
+    TFileDialog* OpenDialog;
+    TFileDialog* OpenDirDialog;
 
-    QAction* aNewPic;
-    QAction* aSetImage;
-    QAction* aCloseAll;
-    QAction* aRemove;
-    QAction* aOpenLst;
-    QAction* aEditLabel;
-    QAction* aShowOne;
-    QAction* aRealSize;
-    QAction* aStayonTop;
-    QAction* aRandomOrder;
-    QAction* aAddToList;
-    QAction* aNewFolder;
-    QAction* aSetDirectory;
-    QAction* aAddDirToList;
-    QAction* aAbout;
-    QAction* aSetScript;
-    QAction* aAddScript;
-    QAction* aNewScript;
-    QAction* aProperties;
-    QAction* aEditScript;
-    QAction* aPause;
-    QAction* aPlay;
-    QAction* aNext;
-    QAction* aPrevious;
-    QAction* aCopyImageURL;
-    QAction* aCopyPageURL;
-    QAction* aCopyImage;
-    QAction* aCopyImageWithFrame;
-    QAction* aOptions;
+    // The actions and menus, wired to the handlers below.
+    TWindowCommands& Commands() const { return *FCommands; }
+    // Gives the commands the state of the window's switches and of the shared dialogs made so far.
+    void RefreshCommands();
 
     // ---- properties ----
     bool OnTop() const { return FOnTop; }
-    // Puts the window into the top-most band or takes it out (the others on top stay there) and
-    // stores "StayOnTop"; the same value again changes and writes nothing.
+    // Puts the window into the top-most band or takes it out (the others on top stay there), stores
+    // it (TWindowSettings::KeyStayOnTop) and checks "Stay on top" to match; the same value again
+    // changes and writes nothing.
     void SetOnTop(bool Value);
     int FrameWidth() const { return FFrameWidth; }
     // The picture's inset inside Shape1, less one pixel; fits and re-lays the window out (an image
@@ -103,9 +78,19 @@ public:
     // its picture area and moves it to the stored place. A stored box that had to be fitted inside the
     // desktop stays stored as it is until the user sets another size (SizeToStore).
     void ApplySettings(const TWindowSettings& s, const QRect& desktop = {});
-    // The picture area's size as "ImageWidth" and "ImageHeight" store it: the size shown, unless the
-    // stored box was fitted inside a smaller desktop and the user has not set another size since;
-    // then what the stored box would show (the stored box itself while no picture is shown).
+    // The slideshow's settings: real size and random order with their commands' check marks, the
+    // interval, and the opacity the window rests at, shown at once.
+    void ApplyPlaySettings(const TWindowSettings& s);
+    // The settings named, on a window that is laid out, in TLookSetting's order. The frame folder
+    // is read at once (SetImageFrame: a corner that cannot be read raises).
+    void ApplyLookSettings(const TWindowSettings& s, TLookSettings which = AllLookSettings);
+    // The settings as the window shows them: the picture area as stored (SizeToStore), the place it
+    // stands at, the interval in whole seconds.
+    TWindowSettings Settings() const;
+    // The picture area's size as the section stores it (KeyImageWidth, KeyImageHeight): the size
+    // shown, unless the stored box was fitted inside a smaller desktop and the user has not set
+    // another size since; then what the stored box would show (the stored box itself while no
+    // picture is shown).
     QSize SizeToStore() const;
 
     // ---- window set ----
@@ -137,7 +122,7 @@ public:
     // ---- fitting, captions, fades ----
     // Fits f's picture to its box and lays f out around it; "ImageWidth" and "ImageHeight" are
     // written. A frame that cannot be read raises once the rest is done.
-    void NormalizeImage(TForm1* f, int IsEffect);
+    void NormalizeImage(TForm1* f);
     void ShowLabel();
     void Label1Click();
     void FadeIn(std::function<void()> done) override;
@@ -145,18 +130,15 @@ public:
 
     // ---- the window as its loader sees it ----
     QObject* WindowObject() override { return this; }
-    QString GetImageURL() const override { return ImageURL; }
-    QString GetImageCaption() const override { return ImageCaption; }
-    QString GetImageCommand() const override { return ImageCommand; }
-    bool GetRealSize() const override { return RealSize; }
-    int GetMaxSize() const override { return MaxSize; }
-    bool GetIsResize() const override { return IsResize; }
-    bool GetIsHistory() const override { return IsHistory; }
-    bool GetRandomOrder() const override { return RandomOrder; }
-    int GetPlayCount() const override { return PlayCount; }
+    TWindowSnapshot Snapshot() const override;
     QStringList& GetDirPlayList() override { return DirPlayList; }
-    void SetIsEmpty(bool value) override { IsEmpty = value; }
     void HideLoading() override;
+    void SetLoadingText(const QString& text) override;
+    void ClearCurLoader(const TImageLoader* loader) override;
+
+protected:
+    // The steps of the loader's hand-over.
+    void SetIsEmpty(bool value) override { IsEmpty = value; }
     void SetImageURL(const QString& value) override { ImageURL = value; }
     void SetPicture(const QImage& picture) override;
     void SetImageType(TImageType value) override { ImageType = value; }
@@ -164,14 +146,13 @@ public:
     void SetRealWidth(int value) override { RealWidth = value; }
     void SetRealHeight(int value) override { RealHeight = value; }
     void SetImageCaption(const QString& value) override { ImageCaption = value; }
-    void NormalizeImage(int IsEffect) override { NormalizeImage(this, IsEffect); }
+    void NormalizeImage() override { NormalizeImage(this); }
     void SetCurPlayCount(int value) override { CurPlayCount = value; }
     void HistoryAdd(const QString& ValURL, const QString& ValItem, const QString& ValCaption,
                     const QString& ValCommand) override;
     void SetIsResize(bool value) override { IsResize = value; }
-    void SetLoadingText(const QString& text) override;
-    void ClearCurLoader(const TImageLoader* loader) override;
 
+public:
     // ---- properties dialog ----
     TFont CaptionFont() const;
     void SetCaptionFont(const TFont& font) { ApplyCaptionFont(font); }
@@ -197,8 +178,6 @@ public:
     void aOpenLstExecute();
     void aOptionsExecute();
     void aAboutExecute();
-    // The dialog commands work once their dialogs are made.
-    void EnableDialogCommands();
 
     // ---- mouse, drops, clipboard and hidden commands ----
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -211,12 +190,12 @@ public:
     void Image1ContextPopup(QPoint pos);
     void Image1MouseEnter();
     void Image1MouseLeave();
-    void Image1DragOver();
-    void Shape1MouseDown(QObject* Sender, QPoint pos);
-    void Shape1MouseMove(QObject* Sender, QPoint pos);
-    void Shape1MouseUp();
-    void Shape1MouseEnter();
-    void Shape1MouseLeave();
+    // Shape1's handlers serve the frame's corner tile imBotRight too.
+    void Shape1MouseDown(QObject* Sender, Qt::MouseButton Button, QPoint pos);
+    void Shape1MouseMove(QObject* Sender, Qt::MouseButtons Shift, QPoint pos, QPoint screenPos);
+    void Shape1MouseUp(QObject* Sender);
+    void Shape1MouseEnter(QObject* Sender);
+    void Shape1MouseLeave(QObject* Sender);
     void Label1MouseEnter(TLabel* Sender);
     void Label1MouseLeave(TLabel* Sender);
     void FormMouseEnter() {}
@@ -229,51 +208,58 @@ public:
     void aCopyImageExecute();
     void aCopyImageWithFrameExecute();
     void aShowOneExecute();
-    // One tick of show-one mode over WindowList; its timer is the process's, not a window's.
+    // One tick of show-one mode over WindowList; its timer is the program's, not a window's.
     static void EnumTimerTimer();
     static TTimer* ShowOneTimer();
+    // The pause after each opacity step of a show-one fade (5 ms), the program's; returns the one it
+    // replaces.
+    static std::chrono::milliseconds SetShowOneStepDelay(std::chrono::milliseconds delay);
     void aEditLabelExecute();
     void Edit1KeyDown(int Key);
     void Edit1Exit();
 
     // The label's font drawn without smoothing, so the colour key leaves no fringe.
     static void DisableFontSmoothing(QLabel* label);
-    // Every action of the window, in the order of the form's action list.
-    QList<QAction*> Actions() const;
     // The loader running for this window, if any.
     TImageLoader* CurLoader() const;
+    // The pointer's gesture under way on the window, if any.
+    const TWindowGesture& Gesture() const { return FGesture; }
 
 private:
     void FormCreate();
     void CreateComponents();
     void CreateFader();
     void CreateFrame();
-    void CreateActions();
-    void CreateMenus();
-    QAction* NewAction(const QString& name, const QString& caption, void (TForm1::*handler)() = nullptr);
+    void CreateCommands();
 
     void ApplyCaptionFont(const TFont& font);
-    void SetImageAndScriptSource(int filterIndex, const QString& initialDir);
-    // The files the set commands offer: pictures (their folder remembered) or scripts; none when cancelled.
+    // The picture area's box, which a picture is fitted into.
+    void ApplyPictureBox(QSize box);
+    // The first chosen item becomes the source, the rest are appended; none, nothing happens.
+    void SetChosenSource(const QStringList& items);
+    // The files the commands offer: pictures (their folder remembered) or scripts; none when cancelled.
     QStringList ChooseImages();
     QStringList ChooseScripts();
-
-    // Runs a handler; a failure is shown in the application's error box.
-    void Guarded(const std::function<void()>& handler);
 
     // mouse, drops, clipboard and hidden commands
     void CreateMouseRouting();
     void SetHoverOpacity(bool enter);
     bool IsBotRightCorner(const QObject* sender) const;
+    TPointerPart PartOf(const QObject* sender) const;
+    // The window as the gesture reads it, for an event from sender.
+    TGestureWindow GestureWindow(const QObject* sender);
+    // Does what the gesture returned; menuAt is where the picture's menu opens, on the screen.
+    void ApplyGesture(const TGestureAction& action, QPoint menuAt = {});
     // The frame around Shape1's new rectangle after a grip step; a failure shows once per drag.
     void RelayoutFrameAfterResize();
-    bool MovingItself() const override { return StartDrag || ResizeStart; }
+    // The grip's release: fits the picture to the box, stores its size and loads the item again.
+    void FinishResize();
+    bool MovingItself() const override { return FGesture.MovingWindow(); }
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     int FDropTag = 0;
-    QPoint FGrabOffset; // where the press on the picture was, in the window's coordinates
-    bool FResizeErrorShown = false;
+    TWindowGesture FGesture;
 
     // ---- window set and frame ----
     // The first item through NewWindowFromItem, the others appended to the new window's playlist.
@@ -307,4 +293,5 @@ private:
     int FShownMaxSize = -1;
     QPointer<TImageLoader> FCurLoader;
     std::unique_ptr<TFader> FFader;
+    TWindowCommands* FCommands = nullptr; // a child of the window
 };

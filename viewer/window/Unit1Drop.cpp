@@ -1,6 +1,6 @@
 #include "DroppedPaths.h"
 #include "ExceptionBox.h"
-#include "Forms.h"
+#include "GlimmoraProgram.h"
 #include "PickerSeams.h"
 #include "Pult.h"
 #include "Unit1.h"
@@ -21,9 +21,9 @@ void TForm1::dropEvent(QDropEvent* event) {
     const QStringList paths = TakeDropAsCopy(*event, false);
     if (paths.isEmpty())
         return;
-    Dragging = true;
-    if (PultForm)
-        PultForm->SetSourceForm(nullptr);
+    FGesture.DragSeen();
+    if (Program().PultForm)
+        Program().PultForm->SetSourceForm(nullptr);
     // The menu opens once the drop has returned to the source, not in a loop nested in it.
     QMetaObject::invokeMethod(
         this, [this, paths] { WMDropFiles(paths); }, Qt::QueuedConnection);
@@ -31,13 +31,13 @@ void TForm1::dropEvent(QDropEvent* event) {
 
 void TForm1::WMDropFiles(const QStringList& paths) {
     const QPointer<TForm1> self(this);
-    Dragging = true;
-    if (PultForm)
-        PultForm->SetSourceForm(nullptr);
+    FGesture.DragSeen();
+    if (Program().PultForm)
+        Program().PultForm->SetSourceForm(nullptr);
 
     FDropTag = dmNone;
     TPopupMenuRequest request;
-    const QList<QAction*> items = pmDrop->actions();
+    const QList<QAction*> items = FCommands->pmDrop->actions();
     for (const QAction* item : items)
         request.Items << (item->isSeparator() ? QString() : item->text());
     request.At = QCursor::pos();
@@ -49,7 +49,8 @@ void TForm1::WMDropFiles(const QStringList& paths) {
         Replace1Click(items.at(chosen)->data().toInt());
 
     TForm1* target = this;
-    try {
+    // A failure skips the remaining paths; the end of the drop still runs below.
+    Guarded(this, [&] {
         // The paths added to the list go in with one write: a write per path would write a
         // selection of thousands of files thousands of times over.
         QStringList added;
@@ -72,13 +73,10 @@ void TForm1::WMDropFiles(const QStringList& paths) {
         }
         if (target && !added.isEmpty())
             target->AddToPlayList(added);
-    } catch (const std::exception& error) {
-        // The remaining paths are skipped; the end of the drop still runs below.
-        ShowException(error, this);
-    }
+    });
     if (!self)
         return;
-    Dragging = false;
-    if (PultForm)
-        PultForm->SetSourceForm(this);
+    FGesture.DropEnded();
+    if (Program().PultForm)
+        Program().PultForm->SetSourceForm(this);
 }

@@ -3,8 +3,7 @@
 #include "ProcessValues.h"
 #include "Unit1.h"
 
-void TForm1::NormalizeImage(TForm1* f, int IsEffect) {
-    (void)IsEffect; // every caller passes 0; it never had an effect
+void TForm1::NormalizeImage(TForm1* f) {
     f->Normalize(std::nullopt);
 }
 
@@ -20,8 +19,8 @@ void TForm1::Normalize(std::optional<int> frameWidth) {
         FShownMaxSize = -1;
     // A value the section already holds is not written again (TIniFile leaves such writes out).
     const QSize stored = SizeToStore();
-    WriteWindowSetting(ID, QStringLiteral("ImageWidth"), stored.width());
-    WriteWindowSetting(ID, QStringLiteral("ImageHeight"), stored.height());
+    WriteWindowSetting(ID, TWindowSettings::KeyImageWidth, stored.width());
+    WriteWindowSetting(ID, TWindowSettings::KeyImageHeight, stored.height());
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -1,5 +1,5 @@
 #include "Controls.h"
-#include "Forms.h"
+#include "GlimmoraProgram.h"
 #include "Pult.h"
 #include "Resampler.h"
 #include "Unit1.h"
@@ -93,8 +93,8 @@ TWindowLayoutInput TForm1::LayoutInput(const TLayoutRequest& request) const {
         placed << FFrame->Corner(part) << FFrame->Edge(part);
     }
     in.Others = ControlsBounds(placed);
-    if (PultForm && PultForm->SourceForm() == this)
-        in.Panel = PultForm->size();
+    if (Program().PultForm && Program().PultForm->SourceForm() == this)
+        in.Panel = Program().PultForm->size();
     return in;
 }
 
@@ -111,7 +111,7 @@ void TForm1::ApplyLayout(const TWindowLayout& layout) {
         FFrame->Place(FFrameTiles, layout.Frame);
     else
         FFrame->Remove();
-    if (PultForm && PultForm->SourceForm() == this)
-        PultForm->move(ScreenPos() + layout.Panel);
+    if (Program().PultForm && Program().PultForm->SourceForm() == this)
+        Program().PultForm->move(ScreenPos() + layout.Panel);
     RefreshShape(layout.Window);
 }

@@ -1,36 +1,34 @@
+#include "ExceptionBox.h"
+#include "GlimmoraProgram.h"
 #include "IniFile.h"
 #include "ProcessValues.h"
 #include "Unit1.h"
 
 #include <QCoreApplication>
 #include <QThread>
+#include <utility>
 
 // ---- show-one mode ----
 
 TTimer* TForm1::ShowOneTimer() {
-    // The process's, not the first window's: that window may be removed while the mode is on.
-    static QPointer<TTimer> timer;
+    // The program's, not the first window's: that window may be removed while the mode is on.
+    std::unique_ptr<TTimer>& timer = Program().ShowOneTimer;
     if (!timer) {
-        timer = new TTimer(QCoreApplication::instance(), QStringLiteral("EnumTimer"), 5000, false);
-        QObject::connect(timer, &TTimer::Timer, QCoreApplication::instance(), [] {
-            try {
-                EnumTimerTimer();
-            } catch (const std::exception& error) {
-                ShowException(error);
-            }
-        });
+        timer = std::make_unique<TTimer>(nullptr, QStringLiteral("EnumTimer"), 5000, false);
+        QObject::connect(timer.get(), &TTimer::Timer, timer.get(),
+                         [] { Guarded(nullptr, [] { EnumTimerTimer(); }); });
     }
-    return timer;
+    return timer.get();
 }
 
 void TForm1::aShowOneExecute() {
     TTimer* timer = ShowOneTimer();
     timer->SetEnabled(!timer->Enabled());
     if (timer->Enabled()) {
-        for (int i = 1; i < WindowList.size(); ++i)
-            WindowList.at(i)->hide();
+        for (int i = 1; i < Program().WindowList.size(); ++i)
+            Program().WindowList.at(i)->hide();
     } else {
-        for (TForm1* window : WindowList) {
+        for (TForm1* window : Program().WindowList) {
             window->SetAlphaBlendValue(255);
             window->show();
         }
@@ -39,13 +37,14 @@ void TForm1::aShowOneExecute() {
 
 namespace {
 
-// One step of opacity at a time, each followed by 5 ms and the pending events; stops when the
-// window goes meanwhile.
+// One step of opacity at a time, each followed by the step delay and the pending events; stops
+// when the window goes meanwhile.
 void FadeStepwise(const QPointer<TForm1>& window, int from, int to) {
     const int by = from <= to ? 1 : -1;
     for (int value = from; window; value += by) {
         window->SetAlphaBlendValue(value);
-        QThread::msleep(5);
+        if (const auto delay = Program().ShowOneStepDelay; delay.count() > 0)
+            QThread::msleep(delay.count());
         QCoreApplication::processEvents();
         if (value == to)
             break;
@@ -54,11 +53,15 @@ void FadeStepwise(const QPointer<TForm1>& window, int from, int to) {
 
 } // namespace
 
+std::chrono::milliseconds TForm1::SetShowOneStepDelay(std::chrono::milliseconds delay) {
+    return std::exchange(Program().ShowOneStepDelay, delay);
+}
+
 void TForm1::EnumTimerTimer() {
     TTimer* timer = ShowOneTimer();
     timer->SetEnabled(false);
     QList<QPointer<TForm1>> windows;
-    for (TForm1* window : WindowList)
+    for (TForm1* window : Program().WindowList)
         windows << window;
     // With none visible the first one comes next.
     qsizetype next = 0;
@@ -96,8 +99,9 @@ void TForm1::aEditLabelExecute() {
 void TForm1::Edit1KeyDown(int Key) {
     if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
         const QString text = Edit1->text();
-        if (ListIni)
-            ListIni->WriteString(ID, QStringLiteral("Caption"), text);
+        // Stored, never read back: the typed caption lasts until the next picture's replaces it.
+        if (Program().ListIni)
+            Program().ListIni->WriteString(ID, TWindowSettings::KeyCaption, text);
         Label1->SetCaption(text);
         Edit1Exit();
     } else if (Key == Qt::Key_Escape) {

@@ -1,6 +1,6 @@
 #include "AboutForm.h"
 #include "EditorLaunch.h"
-#include "Forms.h"
+#include "GlimmoraProgram.h"
 #include "IniFile.h"
 #include "ModalFormSeam.h"
 #include "OptionsForm.h"
@@ -11,28 +11,33 @@
 // failure: a program that does not start just does not appear.
 
 void TForm1::aEditScriptExecute() {
-    OpenScriptEditor(GetCurPlayItem());
+    OpenScriptEditor(GetCurPlayItem(), Program().ScriptEditorFolder);
 }
 
 void TForm1::aOpenLstExecute() {
-    const QString editor = ConfIni->ReadString(QStringLiteral("Basic"), QStringLiteral("ListEditor"),
-                                               QStringLiteral("xdg-open"));
+    const QString editor = Program().ConfIni->ReadString(
+        QStringLiteral("Basic"), QStringLiteral("ListEditor"), QStringLiteral("xdg-open"));
     if (const auto launch = ListEditorLaunch(editor, PlayListFile()))
         StartDetached(*launch);
 }
 
 void TForm1::aOptionsExecute() {
-    if (OptionsForm)
-        ExecuteModalForm(*OptionsForm);
+    if (Program().OptionsForm)
+        ExecuteModalForm(*Program().OptionsForm);
 }
 
 void TForm1::aAboutExecute() {
-    if (AboutForm)
-        ExecuteModalForm(*AboutForm);
+    if (Program().AboutForm)
+        ExecuteModalForm(*Program().AboutForm);
 }
 
-void TForm1::EnableDialogCommands() {
-    aProperties->setEnabled(PropForm != nullptr);
-    aOptions->setEnabled(OptionsForm != nullptr);
-    aAbout->setEnabled(AboutForm != nullptr);
+void TForm1::RefreshCommands() {
+    TWindowFacts facts;
+    facts.RealSize = RealSize;
+    facts.RandomOrder = RandomOrder;
+    facts.OnTop = OnTop();
+    facts.PropertiesDialog = Program().PropForm != nullptr;
+    facts.OptionsDialog = Program().OptionsForm != nullptr;
+    facts.AboutDialog = Program().AboutForm != nullptr;
+    FCommands->Refresh(facts);
 }

@@ -1,11 +1,10 @@
-#include "Forms.h"
+#include "GlimmoraProgram.h"
 #include "HoverOpacity.h"
 #include "ProcessValues.h"
 #include "Pult.h"
-#include "ResizeGrip.h"
 #include "Unit1.h"
-#include "Useful.h"
 #include "WindowDrag.h"
+#include "WindowsStandIns.h"
 
 #include <QEnterEvent>
 #include <QKeyEvent>
@@ -35,7 +34,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         return static_cast<QMouseEvent*>(event)->position().toPoint();
     };
     bool handled = false;
-    Guarded([&] {
+    Guarded(this, [&] {
         // The pointer arriving or pressing: whatever follows uses the window's place on the screen.
         if (type == QEvent::Enter || type == QEvent::MouseButtonPress || type == QEvent::DragEnter)
             ScreenPos();
@@ -70,22 +69,22 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             switch (type) {
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonDblClick:
-                Shape1MouseDown(watched, at());
+                Shape1MouseDown(watched, mouse()->button(), at());
                 break;
             case QEvent::MouseMove:
-                Shape1MouseMove(watched, at());
+                Shape1MouseMove(watched, mouse()->buttons(), at(), mouse()->globalPosition().toPoint());
                 break;
             case QEvent::MouseButtonRelease:
-                Shape1MouseUp();
+                Shape1MouseUp(watched);
                 break;
             case QEvent::Enter:
                 // The corner is made by the frame: it tracks the pointer from the first time it is entered.
                 static_cast<QWidget*>(watched)->setMouseTracking(true);
-                Shape1MouseEnter();
+                Shape1MouseEnter(watched);
                 handled = false;
                 break;
             case QEvent::Leave:
-                Shape1MouseLeave();
+                Shape1MouseLeave(watched);
                 handled = false;
                 break;
             default:
@@ -116,154 +115,117 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     return handled || TColorKeyForm::eventFilter(watched, event);
 }
 
-namespace {
-
-TGripGeometry GripGeometryOf(const QWidget* shape1, const QWidget* corner) {
-    return {shape1->geometry(), corner ? corner->pos() : QPoint()};
+TPointerPart TForm1::PartOf(const QObject* sender) const {
+    if (sender == Image1)
+        return TPointerPart::Picture;
+    if (IsBotRightCorner(sender))
+        return TPointerPart::Corner;
+    if (sender == Shape1)
+        return TPointerPart::Shape;
+    return TPointerPart::Caption;
 }
 
-} // namespace
+TGestureWindow TForm1::GestureWindow(const QObject* sender) {
+    TGestureWindow window;
+    window.Shape1 = Shape1->geometry();
+    window.Image1 = Image1->geometry();
+    if (IsBotRightCorner(sender))
+        window.Corner = static_cast<const QWidget*>(sender)->pos();
+    window.Label1Left = Label1->x();
+    window.Label1Height = Label1->height();
+    window.IsEmpty = IsEmpty;
+    window.CaptionVisible = CaptionVisible;
+    window.OtherWindows = [this] {
+        QList<QPoint> others;
+        for (TForm1* window : Program().WindowList)
+            if (window != this)
+                others << window->ScreenPos();
+        return others;
+    };
+    return window;
+}
+
+void TForm1::ApplyGesture(const TGestureAction& a, QPoint menuAt) {
+    if (a.FinishResize)
+        FinishResize();
+    if (a.BeginResize)
+        Image1->Proportional = true;
+    if (a.Raise) {
+        show();
+        raise();
+    }
+    if (a.Hover)
+        SetHoverOpacity(*a.Hover == THover::Enter);
+    if (a.Cursor == TPointerCursor::Grip)
+        setCursor(Qt::SizeFDiagCursor);
+    else if (a.Cursor == TPointerCursor::Default)
+        unsetCursor();
+    if (a.ResizeTo) {
+        Shape1->setGeometry(a.ResizeTo->Shape1);
+        Image1->setGeometry(a.ResizeTo->Image1);
+        Label1->move(a.ResizeTo->Captions.Label1);
+        Label3->move(a.ResizeTo->Captions.Label3);
+        lLoading->move(a.ResizeTo->Captions.lLoading);
+        RelayoutFrameAfterResize();
+        if (Program().PultForm && Program().PultForm->SourceForm() == this)
+            Program().PultForm->RefreshPosition();
+    }
+    if (a.ShowPanel && Program().PultForm && !Program().PultForm->isVisible()) {
+        Program().PultForm->SetSourceForm(this);
+        Program().PultForm->ShowByMode();
+    }
+    if (a.MoveTo) {
+        move(*a.MoveTo);
+        if (Program().PultForm && Program().PultForm->SourceForm() == this)
+            Program().PultForm->RefreshPosition();
+    }
+    if (a.WritePlace) {
+        const QPoint place = ScreenPos();
+        WriteWindowSetting(ID, TWindowSettings::KeyTop, place.y());
+        WriteWindowSetting(ID, TWindowSettings::KeyLeft, place.x());
+    }
+    if (a.LaunchCommand)
+        LaunchFile(ImageCommand, QString(), QString(), 1);
+    if (a.OpenMenu)
+        FCommands->PopupMenu1->popup(menuAt);
+}
 
 void TForm1::lMoveMouseDown(Qt::MouseButton Button, QPoint pos) {
-    // A grip drag whose release went elsewhere ends before anything new begins.
-    if (ResizeStart)
-        Shape1MouseUp();
-    // The menu's button grips nothing: its menu opens on the press and takes the release.
-    if (Button != Qt::RightButton && InGrip(TGripSender::Image, pos, GripGeometryOf(Shape1, nullptr)))
-        Shape1MouseDown(Image1, pos);
-    show();
-    raise();
-    StartDrag = false;
-    Movetag = 100;
-    MX = pos.x();
-    MY = pos.y();
-    FGrabOffset = Image1->mapTo(this, pos);
+    ApplyGesture(FGesture.Press(TPointerPart::Picture, Button, pos, GestureWindow(Image1)));
 }
 
 void TForm1::lMoveMouseMove(Qt::MouseButtons Shift, QPoint pos, QPoint screenPos) {
-    const bool left = Shift.testFlag(Qt::LeftButton);
-    if (left)
-        Dragging = true;
-    if (ResizeStart || InGrip(TGripSender::Image, pos, GripGeometryOf(Shape1, nullptr))) {
-        Shape1MouseMove(Image1, pos);
-        return;
-    }
-    unsetCursor();
-    if (!left)
-        Movetag = 0;
-    if (PultForm && !PultForm->isVisible()) {
-        PultForm->SetSourceForm(this);
-        PultForm->ShowByMode();
-    }
-    if (Movetag != 100)
-        return;
-    if (DragStarted(QPoint(MX, MY), pos))
-        StartDrag = true;
-    if (!StartDrag)
-        return;
-    // The pointer keeps its place on the picture. Reckoned from its screen position alone: a local
-    // position, or Qt's idea of where the window is, lags behind while the window manager catches up
-    // with the moves asked of it, and a move reckoned from them runs ahead of the pointer.
-    const QPoint wanted = screenPos - FGrabOffset;
-    QList<QPoint> others;
-    for (TForm1* window : WindowList)
-        if (window != this)
-            others << window->ScreenPos();
-    move(SnapToWindows(wanted, others));
-    if (PultForm && PultForm->SourceForm() == this)
-        PultForm->RefreshPosition();
+    ApplyGesture(FGesture.Move(TPointerPart::Picture, Shift, pos, screenPos, GestureWindow(Image1)));
 }
 
 void TForm1::lMoveMouseUp(Qt::MouseButton Button, QPoint pos) {
     Q_UNUSED(Button);
     Q_UNUSED(pos);
-    if (ResizeStart) {
-        Shape1MouseUp();
-        return;
-    }
-    Movetag = 0;
-    StartDrag = false;
-    const QPoint place = ScreenPos();
-    WriteWindowSetting(ID, QStringLiteral("Top"), place.y());
-    WriteWindowSetting(ID, QStringLiteral("Left"), place.x());
+    ApplyGesture(FGesture.Release(TPointerPart::Picture));
 }
 
 void TForm1::Image1ContextPopup(QPoint pos) {
-    if (Movetag == 100 || ResizeStart)
-        lMoveMouseUp(Qt::RightButton, pos);
-    PopupMenu1->popup(Image1->mapToGlobal(pos));
+    ApplyGesture(FGesture.ContextMenu(), Image1->mapToGlobal(pos));
 }
 
 void TForm1::lMoveDblClick() {
-    Movetag = 0;
-    StartDrag = false;
-    LaunchFile(ImageCommand, QString(), QString(), 1);
+    ApplyGesture(FGesture.DoubleClick());
 }
 
 void TForm1::Image1MouseEnter() {
-    SetHoverOpacity(true);
-    Movetag = 0;
-    if (PultForm && !PultForm->isVisible() && !Dragging) {
-        PultForm->SetSourceForm(this);
-        PultForm->ShowByMode();
-    }
+    ApplyGesture(FGesture.Enter(TPointerPart::Picture));
 }
 
 void TForm1::Image1MouseLeave() {
-    SetHoverOpacity(false);
-    StartDrag = false;
-    Movetag = 0;
+    ApplyGesture(FGesture.Leave(TPointerPart::Picture));
 }
 
-void TForm1::Image1DragOver() {
-    Dragging = true;
+void TForm1::Shape1MouseDown(QObject* Sender, Qt::MouseButton Button, QPoint pos) {
+    ApplyGesture(FGesture.Press(PartOf(Sender), Button, pos, GestureWindow(Sender)));
 }
 
-void TForm1::Shape1MouseDown(QObject* Sender, QPoint pos) {
-    const QWidget* corner = IsBotRightCorner(Sender) ? static_cast<QWidget*>(Sender) : nullptr;
-    const TGripSender kind = corner ? TGripSender::Corner : TGripSender::Shape;
-    const TGripGeometry geometry = GripGeometryOf(Shape1, corner);
-    if (!InGrip(kind, pos, geometry))
-        return;
-    const QPoint p = GripPosition(kind, pos, geometry);
-    MX = p.x();
-    MY = p.y();
-    ResizeStart = true;
-    FResizeErrorShown = false;
-    Image1->Proportional = true;
-}
-
-void TForm1::Shape1MouseMove(QObject* Sender, QPoint pos) {
-    const QWidget* corner = IsBotRightCorner(Sender) ? static_cast<QWidget*>(Sender) : nullptr;
-    const TGripSender kind =
-        corner ? TGripSender::Corner : (Sender == Image1 ? TGripSender::Image : TGripSender::Shape);
-    const TGripGeometry geometry = GripGeometryOf(Shape1, corner);
-    if (InGrip(kind, pos, geometry))
-        setCursor(Qt::SizeFDiagCursor);
-    else
-        unsetCursor();
-    if (!ResizeStart)
-        return;
-    TResizeStepInput in;
-    in.Shape1 = Shape1->geometry();
-    in.Image1 = Image1->geometry();
-    in.Last = QPoint(MX, MY);
-    in.Pointer = GripPosition(kind, pos, geometry);
-    in.Label1Left = Label1->x();
-    in.Label1Height = Label1->height();
-    in.IsEmpty = IsEmpty;
-    in.CaptionVisible = CaptionVisible;
-    const TResizeStep step = ResizeStep(in);
-    Shape1->setGeometry(step.Shape1);
-    Image1->setGeometry(step.Image1);
-    Label1->move(step.Captions.Label1);
-    Label3->move(step.Captions.Label3);
-    lLoading->move(step.Captions.lLoading);
-    RelayoutFrameAfterResize();
-    MX = step.Last.x();
-    MY = step.Last.y();
-    if (PultForm && PultForm->SourceForm() == this)
-        PultForm->RefreshPosition();
+void TForm1::Shape1MouseMove(QObject* Sender, Qt::MouseButtons Shift, QPoint pos, QPoint screenPos) {
+    ApplyGesture(FGesture.Move(PartOf(Sender), Shift, pos, screenPos, GestureWindow(Sender)));
 }
 
 void TForm1::RelayoutFrameAfterResize() {
@@ -272,19 +234,20 @@ void TForm1::RelayoutFrameAfterResize() {
         RefreshShape();
     } catch (const std::exception& error) {
         // Shown once: a drag makes dozens of steps.
-        if (!FResizeErrorShown) {
-            FResizeErrorShown = true;
+        if (FGesture.FirstErrorOfDrag())
             ShowException(error, this);
-        }
     }
 }
 
-void TForm1::Shape1MouseUp() {
-    ResizeStart = false;
+void TForm1::Shape1MouseUp(QObject* Sender) {
+    ApplyGesture(FGesture.Release(PartOf(Sender)));
+}
+
+void TForm1::FinishResize() {
     MaxSize = ResizedMaxSize(Image1->size());
-    NormalizeImage(this, 0);
-    WriteWindowSetting(ID, QStringLiteral("ImageWidth"), Image1->width());
-    WriteWindowSetting(ID, QStringLiteral("ImageHeight"), Image1->height());
+    NormalizeImage(this);
+    WriteWindowSetting(ID, TWindowSettings::KeyImageWidth, Image1->width());
+    WriteWindowSetting(ID, TWindowSettings::KeyImageHeight, Image1->height());
     if (IsEmpty)
         return;
     // Set only when a load follows: a flag left set would make the next script step a mere re-fit.
@@ -295,17 +258,16 @@ void TForm1::Shape1MouseUp() {
     StartLoader(item);
 }
 
-void TForm1::Shape1MouseEnter() {
-    SetHoverOpacity(true);
+void TForm1::Shape1MouseEnter(QObject* Sender) {
+    ApplyGesture(FGesture.Enter(PartOf(Sender)));
 }
 
-void TForm1::Shape1MouseLeave() {
-    SetHoverOpacity(false);
-    unsetCursor();
+void TForm1::Shape1MouseLeave(QObject* Sender) {
+    ApplyGesture(FGesture.Leave(PartOf(Sender)));
 }
 
 void TForm1::Label1MouseEnter(TLabel* Sender) {
-    SetHoverOpacity(true);
+    ApplyGesture(FGesture.Enter(TPointerPart::Caption));
     Sender->SetTransparent(false);
     // The window's shape takes in the label's background.
     RefreshShape();
@@ -314,13 +276,12 @@ void TForm1::Label1MouseEnter(TLabel* Sender) {
 void TForm1::Label1MouseLeave(TLabel* Sender) {
     Sender->SetTransparent(true);
     RefreshShape();
-    SetHoverOpacity(false);
+    ApplyGesture(FGesture.Leave(TPointerPart::Caption));
 }
-
 void TForm1::FormMouseLeave() {
     // Qt reports a leave also when the pointer moves onto the panel above the window.
-    if (PultForm)
-        PultForm->HideUnlessPointerOnPanel();
+    if (Program().PultForm)
+        Program().PultForm->HideUnlessPointerOnPanel();
 }
 
 void TForm1::SetHoverOpacity(bool enter) {

@@ -1,6 +1,6 @@
-#include "DataFolders.h"
+#include "GlimmoraProgram.h"
 #include "ImageLoader.h"
-#include "IniFile.h"
+#include "ItemChoice.h"
 #include "LoaderOwner.h"
 #include "PathParts.h"
 #include "ProcessValues.h"
@@ -30,7 +30,11 @@ void TForm1::StartLoader(const QString& Item) {
     if (FCurLoader)
         FCurLoader->DontUpdate = true;
     // Its clearing of CurLoader waits for this thread, so it always comes after this.
-    FCurLoader = Loaders->Start(this, Item);
+    FCurLoader = Program().Loaders->Start(this, Item);
+}
+
+TWindowSnapshot TForm1::Snapshot() const {
+    return SnapshotOf(*this);
 }
 
 void TForm1::SetSource(const QString& Item) {
@@ -81,62 +85,50 @@ void TForm1::aPreviousExecute() {
 
 void TForm1::aRandomOrderExecute() {
     RandomOrder = !RandomOrder;
-    aRandomOrder->setChecked(RandomOrder);
-    WriteWindowSetting(ID, QStringLiteral("RandomOrder"), RandomOrder);
+    RefreshCommands();
+    WriteWindowSetting(ID, TWindowSettings::KeyRandomOrder, RandomOrder);
 }
 
 void TForm1::aRealSizeExecute() {
     RealSize = !RealSize;
-    aRealSize->setChecked(RealSize);
-    NormalizeImage(this, 0);
+    RefreshCommands();
+    NormalizeImage(this);
     IsResize = true;
     if (RealSize && !IsEmpty)
         StartLoader(GetCurPlayItem());
-    WriteWindowSetting(ID, QStringLiteral("RealSize"), RealSize);
+    WriteWindowSetting(ID, TWindowSettings::KeyRealSize, RealSize);
 }
 
-void TForm1::SetImageAndScriptSource(int filterIndex, const QString& initialDir) {
-    OpenDialog->FilterIndex = filterIndex;
-    OpenDialog->InitialDir = initialDir;
-    if (!OpenDialog->Execute())
+void TForm1::SetChosenSource(const QStringList& items) {
+    if (items.isEmpty())
         return;
-    const QStringList files = OpenDialog->Files;
-    ConfIni->WriteString(QStringLiteral("InitFolders"), QStringLiteral("Images"),
-                         pathparts::FolderPart(files.first()));
-    SetSource(files.first());
-    if (files.size() > 1)
-        AddToPlayList(files.mid(1));
+    SetSource(items.first());
+    if (items.size() > 1)
+        AddToPlayList(items.mid(1));
 }
 
 void TForm1::aSetImageExecute() {
-    SetImageAndScriptSource(
-        1, ConfIni->ReadString(QStringLiteral("InitFolders"), QStringLiteral("Images"), QString()));
+    SetChosenSource(ChooseImages());
 }
 
 void TForm1::aSetScriptExecute() {
-    SetImageAndScriptSource(2, datafolders::ProgramFolder() + QStringLiteral("Scripts"));
+    // Stores the scripts' folder as where pictures are chosen next, as "Set image" does: the next
+    // picture dialog opens where the user last chose, whatever was chosen there.
+    SetChosenSource(ChooseItemFiles(*OpenDialog, this, 2, ScriptsStartFolder(), true));
 }
 
 void TForm1::aSetDirectoryExecute() {
-    if (OpenDirDialog->Execute())
-        SetSource(OpenDirDialog->Directory);
+    const QString folder = ChooseItemFolder(*OpenDirDialog, this);
+    if (!folder.isEmpty())
+        SetSource(folder);
 }
 
 QStringList TForm1::ChooseImages() {
-    OpenDialog->FilterIndex = 1;
-    OpenDialog->InitialDir =
-        ConfIni->ReadString(QStringLiteral("InitFolders"), QStringLiteral("Images"), QString());
-    if (!OpenDialog->Execute())
-        return {};
-    ConfIni->WriteString(QStringLiteral("InitFolders"), QStringLiteral("Images"),
-                         pathparts::FolderPart(OpenDialog->Files.first()));
-    return OpenDialog->Files;
+    return ChooseItemFiles(*OpenDialog, this, 1, PicturesStartFolder(), true);
 }
 
 QStringList TForm1::ChooseScripts() {
-    OpenDialog->FilterIndex = 2;
-    OpenDialog->InitialDir = datafolders::ProgramFolder() + QStringLiteral("Scripts");
-    return OpenDialog->Execute() ? OpenDialog->Files : QStringList();
+    return ChooseItemFiles(*OpenDialog, this, 2, ScriptsStartFolder(), false);
 }
 
 void TForm1::aAddToListExecute() {
@@ -146,8 +138,9 @@ void TForm1::aAddToListExecute() {
 }
 
 void TForm1::aAddDirToListExecute() {
-    if (OpenDirDialog->Execute())
-        AddToPlayList({OpenDirDialog->Directory});
+    const QString folder = ChooseItemFolder(*OpenDirDialog, this);
+    if (!folder.isEmpty())
+        AddToPlayList({folder});
 }
 
 void TForm1::aAddScriptExecute() {

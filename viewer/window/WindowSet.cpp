@@ -1,7 +1,8 @@
 #include "DataFolders.h"
-#include "Forms.h"
+#include "GlimmoraProgram.h"
 #include "ImageLoader.h"
 #include "IniFile.h"
+#include "ItemChoice.h"
 #include "MessageSeam.h"
 #include "ProcessValues.h"
 #include "Pult.h"
@@ -14,14 +15,14 @@
 namespace {
 
 QString DefaultFrameFolder() {
-    return ConfIni->ReadString(QStringLiteral("Basic"), QStringLiteral("ImageFrameDefault"),
-                               datafolders::ProgramFolder() + QStringLiteral("Frames/GlassGreen"));
+    return Program().ConfIni->ReadString(QStringLiteral("Basic"), QStringLiteral("ImageFrameDefault"),
+                                         datafolders::ProgramFolder() + QStringLiteral("Frames/GlassGreen"));
 }
 
 // Takes a window that could not be made whole away again, with what it stored.
 void Discard(TForm1* W) {
     try {
-        ListIni->EraseSection(W->ID);
+        Program().ListIni->EraseSection(W->ID);
     } catch (...) {
     }
     QFile::remove(W->PlayListFile());
@@ -33,8 +34,8 @@ void Discard(TForm1* W) {
 TForm1* TForm1::NewWindowFromItem(const QString& Item) {
     if (Item.isEmpty())
         return nullptr;
-    auto* W = new TForm1(ListsDir);
-    WindowList.append(W);
+    auto* W = new TForm1(Program().ListsDir);
+    Program().WindowList.append(W);
     try {
         W->ID = NewWindowID();
         W->PlayCount = -1;
@@ -42,27 +43,27 @@ TForm1* TForm1::NewWindowFromItem(const QString& Item) {
         W->WritePlayList();
         W->PlayListTime = 0; // the file counts as changed when the playlist is next read
         W->IsEmpty = true;
-        W->RealSize = false;
         W->IsResize = false;
-        W->MaxBlendValue = 255;
-        W->Image1->resize(Image1->size());
-        const QString frame = DefaultFrameFolder();
-        if (QFileInfo(frame).isDir()) {
+        // The defaults, in this window's picture area and the default frame.
+        TWindowSettings s;
+        s.ImageWidth = Image1->width();
+        s.ImageHeight = Image1->height();
+        W->ApplyPlaySettings(s);
+        W->ApplyPictureBox(QSize(s.ImageWidth, s.ImageHeight));
+        s.ImageFrame = DefaultFrameFolder();
+        if (QFileInfo(s.ImageFrame).isDir()) {
             try {
-                W->SetImageFrame(frame);
+                W->ApplyLookSettings(s, TLookSetting::ImageFrame);
             } catch (const std::exception&) {
                 // A frame that cannot be read is as good as none: the plain frame, as without one.
                 W->SetImageFrame(QString());
             }
         }
-        W->MaxSize = qMax(W->Image1->width(), W->Image1->height());
         W->SetSource(W->GetNextPlayItem(false));
-        WriteWindowSetting(W->ID, QStringLiteral("ImageWidth"), W->Image1->width());
-        WriteWindowSetting(W->ID, QStringLiteral("ImageHeight"), W->Image1->height());
-        WriteWindowSetting(W->ID, QStringLiteral("ImageFrame"), W->ImageFrame());
-        W->RealWidth = W->Image1->width();
-        W->RealHeight = W->Image1->height();
-        NormalizeImage(W, 0);
+        WriteWindowSetting(W->ID, TWindowSettings::KeyImageWidth, s.ImageWidth);
+        WriteWindowSetting(W->ID, TWindowSettings::KeyImageHeight, s.ImageHeight);
+        WriteWindowSetting(W->ID, TWindowSettings::KeyImageFrame, W->ImageFrame());
+        NormalizeImage(W);
     } catch (...) {
         Discard(W);
         throw;
@@ -70,8 +71,8 @@ TForm1* TForm1::NewWindowFromItem(const QString& Item) {
     W->show();
     W->move(ScreenPos() + QPoint(20, 20));
     // The place the user sees is the one the next start restores, not the screen's corner.
-    WriteWindowSetting(W->ID, QStringLiteral("Top"), W->y());
-    WriteWindowSetting(W->ID, QStringLiteral("Left"), W->x());
+    WriteWindowSetting(W->ID, TWindowSettings::KeyTop, W->y());
+    WriteWindowSetting(W->ID, TWindowSettings::KeyLeft, W->x());
     W->RefreshShape();
     W->setAcceptDrops(true);
     return W;
@@ -92,8 +93,9 @@ void TForm1::aNewPicExecute() {
 }
 
 void TForm1::aNewFolderExecute() {
-    if (OpenDirDialog->Execute())
-        NewWindowFromItems({OpenDirDialog->Directory});
+    const QString folder = ChooseItemFolder(*OpenDirDialog, this);
+    if (!folder.isEmpty())
+        NewWindowFromItems({folder});
 }
 
 void TForm1::aNewScriptExecute() {
@@ -104,7 +106,7 @@ void TForm1::aRemoveExecute() {
     TMessageBoxRequest box;
     box.Type = mtInformation;
     box.Owner = this;
-    if (WindowList.size() <= 1) {
+    if (Program().WindowList.size() <= 1) {
         box.Text = QStringLiteral("You can't to remove last window");
         box.Buttons = mbOK;
         ShowMessageBox(box);
@@ -114,7 +116,7 @@ void TForm1::aRemoveExecute() {
     box.Buttons = mbYes | mbNo;
     if (ShowMessageBox(box) != mrYes)
         return;
-    ListIni->EraseSection(ID);
+    Program().ListIni->EraseSection(ID);
     // The window is destroyed after this command returns: until then nothing may reach it.
     if (FCurLoader) {
         FCurLoader->DontUpdate = true;
@@ -122,10 +124,10 @@ void TForm1::aRemoveExecute() {
     }
     QFile::remove(PlayListFile());
     hide();
-    WindowList.removeAll(this);
-    if (PultForm && PultForm->SourceForm() == this) {
-        PultForm->hide();
-        PultForm->SetSourceForm(nullptr);
+    Program().WindowList.removeAll(this);
+    if (Program().PultForm && Program().PultForm->SourceForm() == this) {
+        Program().PultForm->hide();
+        Program().PultForm->SetSourceForm(nullptr);
     }
     // Whoever waits for a fade of this window goes on now.
     FFader.reset();
@@ -139,13 +141,13 @@ void TForm1::SetOnTop(bool Value) {
     FOnTop = Value;
     SetStaysOnTop(this, Value);
     if (!Value)
-        for (TForm1* window : WindowList)
+        for (TForm1* window : Program().WindowList)
             if (window != this && window->OnTop())
                 SetStaysOnTop(window, true);
-    WriteWindowSetting(ID, QStringLiteral("StayOnTop"), FOnTop);
+    WriteWindowSetting(ID, TWindowSettings::KeyStayOnTop, FOnTop);
+    RefreshCommands();
 }
 
 void TForm1::aStayonTopExecute() {
     SetOnTop(!OnTop());
-    aStayonTop->setChecked(OnTop());
 }

@@ -31,8 +31,6 @@ protected:
         cacheDir = qEnvironmentVariable("XDG_CACHE_HOME") + "/Korvest/Glimmora/";
     }
     void TearDown() override {
-        OptionsForm = nullptr;
-        form.reset();
         shell::RemoveAutostartEntry();
         ViewerProcess::TearDown();
     }
@@ -40,18 +38,18 @@ protected:
     void StartWith(const QByteArray& commonIni) {
         testsupport::WriteBytes(cacheDir + "common.ini", commonIni);
         Start();
-        form = std::make_unique<TOptionsForm>();
-        OptionsForm = form.get();
-        for (TForm1* window : WindowList)
-            window->EnableDialogCommands();
+        Program().OptionsForm = std::make_unique<TOptionsForm>();
+        form = Program().OptionsForm.get();
+        for (TForm1* window : Program().WindowList)
+            window->RefreshCommands();
     }
-    TImageCache& Cache() { return *Loaders->Cache(); }
+    TImageCache& Cache() { return *Program().Loaders->Cache(); }
     void WaitForCount() {
         ASSERT_TRUE(WaitFor([this] { return Cache().Ready() && !Cache().Counting(); }));
     }
     // A cached picture of that many bytes, dated so many days ago.
     void WriteCached(const QString& name, qint64 bytes, int daysAgo) {
-        const QString path = CacheDir + "/example.com/" + name;
+        const QString path = Program().CacheDir + "/example.com/" + name;
         testsupport::WriteBytes(path, QByteArray(bytes, 'x'));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -61,9 +59,9 @@ protected:
     // Opens the dialog from the first window's menu and lets the test act on it.
     void Open(const std::function<void(TOptionsForm&)>& act) {
         ModalFormAnswer answer([&](QDialog& dialog) { act(static_cast<TOptionsForm&>(dialog)); });
-        Form1->aOptions->trigger();
+        Program().Form1->Commands().aOptions->trigger();
         ASSERT_EQ(answer.shown.size(), 1) << "the options dialog was not shown";
-        EXPECT_EQ(answer.shown.front(), OptionsForm);
+        EXPECT_EQ(answer.shown.front(), Program().OptionsForm.get());
         EXPECT_EQ(answer.parents.front(), nullptr) << "no picture window owns the shared dialog";
         EXPECT_TRUE(answer.modal.front());
     }
@@ -73,7 +71,7 @@ protected:
     }
 
     QString cacheDir;
-    std::unique_ptr<TOptionsForm> form;
+    TOptionsForm* form = nullptr; // the program's
 };
 
 TEST_F(OptionsDialog, AnUncountedCacheShowsCountingAndNoClearLink) {
@@ -90,7 +88,7 @@ TEST_F(OptionsDialog, AnUncountedCacheShowsCountingAndNoClearLink) {
     });
     EXPECT_EQ(sizeText, "Counting...");
     EXPECT_FALSE(clearEnabled);
-    EXPECT_TRUE(QFileInfo::exists(CacheDir));
+    EXPECT_TRUE(QFileInfo::exists(Program().CacheDir));
 }
 
 TEST_F(OptionsDialog, ShowsTheLiveSettingsEveryTime) {
@@ -118,7 +116,7 @@ TEST_F(OptionsDialog, ShowsTheLiveSettingsEveryTime) {
         f.cbStartup->setChecked(false);
         Click(*f.Button2);
     });
-    FadeValue = 80;
+    Program().FadeValue = 80;
     Open([&](TOptionsForm& f) {
         EXPECT_EQ(f.PageControl1->currentIndex(), 0);
         EXPECT_EQ(f.tbFade->value(), 80);
@@ -136,14 +134,14 @@ TEST_F(OptionsDialog, ShowModeAndRadioItemBothWays) {
     } cases[] = {
         {smShow, 0, "Show"}, {smSizeAllows, 1, "Show if window size enough"}, {smHide, 2, "Do not show"}};
     for (const auto& c : cases) {
-        PultForm->ShowMode = 99 - c.showMode; // anything else: the save must set it
+        Program().PultForm->ShowMode = 99 - c.showMode; // anything else: the save must set it
         Open([&](TOptionsForm& f) {
             EXPECT_EQ(f.ShowModeItem(), -1) << "a stored mode outside the enumeration selects no item";
             f.SetShowModeItem(c.item);
             EXPECT_EQ(f.rgPultShowModeItems->checkedButton()->text(), c.caption);
             Click(*f.Button1);
         });
-        EXPECT_EQ(PultForm->ShowMode, c.showMode) << c.caption;
+        EXPECT_EQ(Program().PultForm->ShowMode, c.showMode) << c.caption;
         EXPECT_TRUE(ConfIniText().contains(QString("[PlayControl]\r\nShowMode=%1\r\n").arg(c.showMode)))
             << ConfIniText().toStdString();
         Open([&](TOptionsForm& f) {
@@ -157,7 +155,7 @@ TEST_F(OptionsDialog, ShowModeAndRadioItemBothWays) {
 TEST_F(OptionsDialog, SaveWritesEverySettingInPlace) {
     StartWith("[Cache]\nEnabled=1\nMaxSize=104857600\nUnlimitedSize=1\n");
     WaitForCount();
-    PultForm->show();
+    Program().PultForm->show();
     for (const int fade : {0, 200}) {
         Open([&](TOptionsForm& f) {
             f.tbFade->setValue(fade);
@@ -167,8 +165,8 @@ TEST_F(OptionsDialog, SaveWritesEverySettingInPlace) {
             f.cbUseCache->setChecked(true);
             Click(*f.Button1);
         });
-        EXPECT_FALSE(PultForm->isVisible());
-        EXPECT_EQ(FadeValue, fade);
+        EXPECT_FALSE(Program().PultForm->isVisible());
+        EXPECT_EQ(Program().FadeValue, fade);
         EXPECT_TRUE(ConfIniText().contains(QString("FadeValue=%1\r\n").arg(fade)))
             << ConfIniText().toStdString();
     }
@@ -215,9 +213,9 @@ TEST_F(OptionsDialog, ASmallerLimitTrimsTheOldestFiles) {
         f.eCacheSize->setValue(50);
         Click(*f.Button1);
     });
-    EXPECT_FALSE(QFileInfo::exists(CacheDir + "/example.com/oldest.jpg"));
-    EXPECT_FALSE(QFileInfo::exists(CacheDir + "/example.com/older.jpg"));
-    EXPECT_TRUE(QFileInfo::exists(CacheDir + "/example.com/newest.jpg"));
+    EXPECT_FALSE(QFileInfo::exists(Program().CacheDir + "/example.com/oldest.jpg"));
+    EXPECT_FALSE(QFileInfo::exists(Program().CacheDir + "/example.com/older.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(Program().CacheDir + "/example.com/newest.jpg"));
     EXPECT_EQ(Cache().FileCount(), 1);
 }
 
@@ -227,7 +225,7 @@ TEST_F(OptionsDialog, CancelLeavesEveryFileAsItWas) {
     WriteCached("b.jpg", 3 << 20, 4);
     Cache().CountCacheSize();
     WaitForCount();
-    PultForm->ShowMode = smShow;
+    Program().PultForm->ShowMode = smShow;
     const auto before = FilesUnder(testsupport::XdgRoot());
     Open([&](TOptionsForm& f) {
         f.tbFade->setValue(3);
@@ -239,8 +237,8 @@ TEST_F(OptionsDialog, CancelLeavesEveryFileAsItWas) {
         Click(*f.Button2);
     });
     EXPECT_EQ(FilesUnder(testsupport::XdgRoot()), before);
-    EXPECT_EQ(FadeValue, 200);
-    EXPECT_EQ(PultForm->ShowMode, smShow);
+    EXPECT_EQ(Program().FadeValue, 200);
+    EXPECT_EQ(Program().PultForm->ShowMode, smShow);
     EXPECT_TRUE(Cache().Enabled());
     EXPECT_TRUE(Cache().UnlimitedSize());
     EXPECT_FALSE(QFileInfo::exists(shell::AutostartEntryPath()));
@@ -261,7 +259,7 @@ TEST_F(OptionsDialog, ClearCacheTrashesTheFolderAtOnce) {
         Click(*f.Button2); // does not bring anything back
     });
     EXPECT_EQ(afterClear, "0 MB");
-    EXPECT_FALSE(QFileInfo::exists(CacheDir + "/example.com/a.jpg"));
+    EXPECT_FALSE(QFileInfo::exists(Program().CacheDir + "/example.com/a.jpg"));
     const QStringList trashed = QDir(trash).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_EQ(trashed.size(), 1);
     EXPECT_TRUE(QFileInfo::exists(trash + "/" + trashed.front() + "/example.com/a.jpg"));
@@ -275,7 +273,7 @@ TEST_F(OptionsDialog, ClearCacheTrashesTheFolderAtOnce) {
 TEST_F(OptionsDialog, AFailedWriteIsShownSkipsTheRestAndStillCloses) {
     StartWith("[Cache]\nEnabled=1\nUnlimitedSize=1\n");
     WaitForCount();
-    PultForm->ShowMode = smShow;
+    Program().PultForm->ShowMode = smShow;
     const QByteArray commonBefore = testsupport::ReadBytes(cacheDir + "common.ini");
     // conf.ini can no longer be replaced: a folder stands in its place.
     ASSERT_TRUE(QFile::remove(dataDir + "conf.ini"));
@@ -292,10 +290,10 @@ TEST_F(OptionsDialog, AFailedWriteIsShownSkipsTheRestAndStillCloses) {
     EXPECT_FALSE(visibleAfterSave);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.front().contains("conf.ini")) << messages.front().toStdString();
-    EXPECT_EQ(FadeValue, 20) << "what came before the failed write stays done";
+    EXPECT_EQ(Program().FadeValue, 20) << "what came before the failed write stays done";
     EXPECT_TRUE(Cache().UnlimitedSize()) << "what comes after it is not done";
     EXPECT_EQ(testsupport::ReadBytes(cacheDir + "common.ini"), commonBefore);
-    EXPECT_EQ(PultForm->ShowMode, smShow);
+    EXPECT_EQ(Program().PultForm->ShowMode, smShow);
 }
 
 // "Load with Windows" that cannot take effect is said as a failed INI write is: the error box, the
@@ -322,32 +320,31 @@ TEST_F(OptionsDialog, AnAutostartEntryThatCannotBeWrittenOrRemovedIsShown) {
 
 TEST_F(OptionsDialog, CommandsWaitForTheirDialogs) {
     Start();
-    EXPECT_FALSE(Form1->aOptions->isEnabled());
-    EXPECT_FALSE(Form1->aAbout->isEnabled());
+    EXPECT_FALSE(Program().Form1->Commands().aOptions->isEnabled());
+    EXPECT_FALSE(Program().Form1->Commands().aAbout->isEnabled());
     ModalFormAnswer answer([](QDialog&) {});
-    Form1->aOptions->trigger();
+    Program().Form1->Commands().aOptions->trigger();
     EXPECT_TRUE(answer.shown.isEmpty());
-    form = std::make_unique<TOptionsForm>();
-    OptionsForm = form.get();
-    Form1->EnableDialogCommands();
-    EXPECT_TRUE(Form1->aOptions->isEnabled());
-    EXPECT_FALSE(Form1->aAbout->isEnabled());
+    Program().OptionsForm = std::make_unique<TOptionsForm>();
+    Program().Form1->RefreshCommands();
+    EXPECT_TRUE(Program().Form1->Commands().aOptions->isEnabled());
+    EXPECT_FALSE(Program().Form1->Commands().aAbout->isEnabled());
     // A window made later finds the dialog there.
-    TForm1 later(ListsDir);
-    EXPECT_TRUE(later.aOptions->isEnabled());
+    TForm1 later(Program().ListsDir);
+    EXPECT_TRUE(later.Commands().aOptions->isEnabled());
 }
 
 TEST_F(OptionsDialog, ClosingTheDialogLeavesTheProgramRunning) {
     StartWith("[Cache]\nEnabled=0\n");
     // The strictest case: no other window with a say in quitting is shown.
-    for (TForm1* window : WindowList)
+    for (TForm1* window : Program().WindowList)
         window->hide();
     bool lastClosed = false;
-    QObject::connect(qApp, &QGuiApplication::lastWindowClosed, form.get(), [&] { lastClosed = true; });
+    QObject::connect(qApp, &QGuiApplication::lastWindowClosed, form, [&] { lastClosed = true; });
     const bool quitOnLast = QGuiApplication::quitOnLastWindowClosed();
     QGuiApplication::setQuitOnLastWindowClosed(true);
-    QTimer::singleShot(0, form.get(), [this] { form->close(); });
-    EXPECT_EQ(ShowRealModalForm({form.get()}), QDialog::Rejected);
+    QTimer::singleShot(0, form, [this] { form->close(); });
+    EXPECT_EQ(ShowRealModalForm({form}), QDialog::Rejected);
     QCoreApplication::processEvents();
     QGuiApplication::setQuitOnLastWindowClosed(quitOnLast);
     EXPECT_FALSE(lastClosed);

@@ -31,10 +31,9 @@ protected:
         for (const char* corner : {"TopLeft", "TopRight", "BotLeft", "BotRight"})
             WritePicture(frames + "/Gold/" + corner + ".jpg", 30, 30, Qt::yellow);
         QDir().mkpath(frames + "/Wood");
-        propForm = std::make_unique<TPropForm>();
-        PropForm = propForm.get();
-        PropForm->FramesFolder = frames;
-        PropForm->LoadFrameList();
+        Program().PropForm = std::make_unique<TPropForm>();
+        Program().PropForm->FramesFolder = frames;
+        Program().PropForm->LoadFrameList();
         previousForm = SetModalFormHandler([this](const TModalFormRequest& request) {
             auto& form = static_cast<TPropForm&>(*request.Form);
             form.show();
@@ -59,8 +58,6 @@ protected:
         SetModalFormHandler(previousForm);
         SetFontDialogHandler(previousFont);
         SetColorDialogHandler(previousColor);
-        PropForm = nullptr;
-        propForm.reset();
         ViewerProcess::TearDown();
     }
     // One window "7" with a picture, its section holding keys as well.
@@ -70,18 +67,18 @@ protected:
         WritePlayListFile("7", {picture});
         WriteListIni("[7]\r\nInterval=30\r\nFrameWidth=8\r\nMaxBlendValue=200\r\n" + keys);
         Start();
-        EXPECT_EQ(WindowList.size(), 1);
-        TForm1* w = WindowList.first();
+        EXPECT_EQ(Program().WindowList.size(), 1);
+        TForm1* w = Program().WindowList.first();
         WaitForLoad(w);
         return w;
     }
     void Open(TForm1* w, TEnd how, std::function<void(TPropForm&)> change) {
         end = how;
         opened = std::move(change);
-        ASSERT_TRUE(w->aProperties->isEnabled());
-        w->aProperties->trigger();
-        EXPECT_FALSE(PropForm->isVisible());
-        EXPECT_EQ(PropForm->SourceForm(), nullptr);
+        ASSERT_TRUE(w->Commands().aProperties->isEnabled());
+        w->Commands().aProperties->trigger();
+        EXPECT_FALSE(Program().PropForm->isVisible());
+        EXPECT_EQ(Program().PropForm->SourceForm(), nullptr);
     }
     QByteArray ListIniBytes() const { return testsupport::ReadBytes(dataDir + "list.ini"); }
     TWindowSettings Stored() const { return TWindowSettings::Read(TIniFile(dataDir + "list.ini"), "7"); }
@@ -95,7 +92,6 @@ protected:
     std::function<void(TPropForm&)> opened;
 
 private:
-    std::unique_ptr<TPropForm> propForm;
     TModalFormHandler previousForm;
     TFontDialogHandler previousFont;
     TColorDialogHandler previousColor;
@@ -105,9 +101,9 @@ TEST_F(PropDialog, OpeningFillsItFromTheWindowMarksItAndHidesThePanel) {
     TForm1* w = StartWindow("RandomOrder=1\r\nImageFrame=" + QByteArray() + "\r\n");
     w->SetImageFrame(frames + "/Gold");
     w->WebTimer->SetInterval(44600);
-    PultForm->show();
+    Program().PultForm->show();
     Open(w, TEnd::Cancel, [&](TPropForm& f) {
-        EXPECT_FALSE(PultForm->isVisible());
+        EXPECT_FALSE(Program().PultForm->isVisible());
         EXPECT_EQ(w->Shape1->PenColor(), clHighlight);
         EXPECT_EQ(f.PageControl1->currentIndex(), 0);
         EXPECT_EQ(f.PlaylistLines(), QStringList{picture});
@@ -203,8 +199,8 @@ const DialogCase dialogCases[] = {
      [](TForm1& w, const TWindowSettings& s, const QString&) {
          EXPECT_EQ(s.MaxBlendValue, 120);
          EXPECT_EQ(w.MaxBlendValue, 120);
-         EXPECT_TRUE(s.RandomOrder && w.RandomOrder && w.aRandomOrder->isChecked());
-         EXPECT_TRUE(s.RealSize && w.RealSize && w.aRealSize->isChecked());
+         EXPECT_TRUE(s.RandomOrder && w.RandomOrder && w.Commands().aRandomOrder->isChecked());
+         EXPECT_TRUE(s.RealSize && w.RealSize && w.Commands().aRealSize->isChecked());
          EXPECT_FALSE(s.CaptionVisible || w.CaptionVisible);
          EXPECT_FALSE(s.LoadingVisible || w.LoadingVisible);
      }},
@@ -255,7 +251,7 @@ const DialogCase dialogCases[] = {
      [](TPropForm& f, TForm1&, const QString&) { f.cbShowOnTop->setChecked(true); },
      [](TForm1& w, const TWindowSettings& s, const QString&) {
          EXPECT_TRUE(w.OnTop());
-         EXPECT_TRUE(w.aStayonTop->isChecked());
+         EXPECT_TRUE(w.Commands().aStayonTop->isChecked());
          EXPECT_TRUE(s.StayOnTop);
      }},
     {"Cancel: Show on top newly checked keeps the earlier state", "", TEnd::Cancel,
@@ -264,7 +260,7 @@ const DialogCase dialogCases[] = {
     {"Cancel: a window on top is off the band while open and back after", "StayOnTop=1\r\n", TEnd::Cancel,
      [](TPropForm&, TForm1& w, const QString&) {
          EXPECT_FALSE(w.OnTop());
-         EXPECT_FALSE(TWindowSettings::Read(*ListIni, "7").StayOnTop);
+         EXPECT_FALSE(TWindowSettings::Read(*Program().ListIni, "7").StayOnTop);
      },
      [](TForm1& w, const TWindowSettings& s, const QString&) {
          EXPECT_TRUE(w.OnTop());
@@ -336,6 +332,113 @@ const DialogCase dialogCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Table, DialogEnds, ::testing::ValuesIn(dialogCases));
 
+// ---- one table: each setting the dialog previews, put back by Cancel ----
+
+// What the window shows of its settings, with the opacity it shows now.
+struct Shown {
+    TWindowSettings settings;
+    int opacity;
+    bool operator==(const Shown&) const = default;
+};
+Shown ShownBy(const TForm1& w) {
+    return {w.Settings(), w.AlphaBlendValue()};
+}
+void PrintTo(const Shown& s, std::ostream* os) {
+    const TWindowSettings& w = s.settings;
+    *os << "font " << w.CaptionFont.Name.toStdString() << " " << w.CaptionFont.Size << ", caption "
+        << w.CaptionVisible << ", loading " << w.LoadingVisible << ", colour " << w.FrameColor << ", frame '"
+        << w.ImageFrame.toStdString() << "' " << w.FrameWidth << ", on top " << w.StayOnTop << ", box "
+        << w.ImageWidth << "x" << w.ImageHeight << " at " << w.Left << "," << w.Top << ", opacity "
+        << s.opacity;
+}
+
+struct PreviewCase {
+    const char* label;
+    QByteArray keys;
+    bool gold; // the window shows the picture frame "Gold" at opening
+    std::function<void(TPropForm&)> preview;
+};
+void PrintTo(const PreviewCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class PreviewPutBack : public PropDialog, public ::testing::WithParamInterface<PreviewCase> {};
+
+TEST_P(PreviewPutBack, CancelShowsTheWindowAsItWasAtOpening) {
+    const PreviewCase& c = GetParam();
+    TForm1* w = StartWindow(c.keys);
+    if (c.gold)
+        w->SetImageFrame(frames + "/Gold");
+    chosenFont = QFont("Courier", 14);
+    chosenColor = QColor(10, 20, 30);
+    const Shown before = ShownBy(*w);
+    const QByteArray stored = ListIniBytes();
+    Open(w, TEnd::Cancel, [&](TPropForm& f) {
+        const Shown opened = ShownBy(*w);
+        c.preview(f);
+        EXPECT_NE(ShownBy(*w), opened) << "the change shows on the window";
+    });
+    EXPECT_EQ(ShownBy(*w), before);
+    EXPECT_EQ(ListIniBytes(), stored);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+}
+
+const PreviewCase previewCases[] = {
+    {"opacity", "", false,
+     [](TPropForm& f) {
+         f.TrackBar1->setValue(50);
+     }},
+    {"caption font", "", false,
+     [](TPropForm& f) {
+         f.Button3Click();
+     }},
+    {"caption hidden", "", false,
+     [](TPropForm& f) {
+         f.cbCaptionVisible->setChecked(false);
+     }},
+    {"caption shown", "CaptionVisible=0\r\n", false,
+     [](TPropForm& f) {
+         f.cbCaptionVisible->setChecked(true);
+     }},
+    {"loading label hidden", "", false,
+     [](TPropForm& f) {
+         f.cbLoadingVisible->setChecked(false);
+     }},
+    {"frame colour", "", false,
+     [](TPropForm& f) {
+         f.Button4Click();
+     }},
+    {"plain frame's width", "", false,
+     [](TPropForm& f) {
+         f.eFrameWidth->setValue(20);
+     }},
+    {"picture frame over the plain one", "", false,
+     [](TPropForm& f) {
+         f.lbFrames->setCurrentRow(0);
+         f.lbFramesClick();
+     }},
+    {"plain frame over the picture frame", "ImageFrame=Gold\r\n", true,
+     [](TPropForm& f) {
+         f.rbSimple->setChecked(true);
+     }},
+    {"a width that takes the picture frame off", "ImageFrame=Gold\r\n", true,
+     [](TPropForm& f) {
+         f.eFrameWidth->setValue(12);
+     }},
+    {"everything at once", "", false,
+     [](TPropForm& f) {
+         f.TrackBar1->setValue(80);
+         f.Button3Click();
+         f.cbCaptionVisible->setChecked(false);
+         f.cbLoadingVisible->setChecked(false);
+         f.Button4Click();
+         f.eFrameWidth->setValue(3);
+         f.lbFrames->setCurrentRow(0);
+         f.lbFramesClick();
+     }},
+};
+INSTANTIATE_TEST_SUITE_P(Table, PreviewPutBack, ::testing::ValuesIn(previewCases));
+
 TEST_F(PropDialog, SaveWritesThePlaylistFileAndTheWindowGoesOnWithIt) {
     TForm1* w = StartWindow();
     const QString other = Pictures() + "/b.BMP";
@@ -380,12 +483,12 @@ TEST_F(PropDialog, ASaveWhosePlaylistWriteFailsShowsTheErrorClosesAndPutsNothing
 
 TEST_F(PropDialog, TheFramePageActsOnlyWhileTheDialogShows) {
     TForm1* w = StartWindow();
-    PropForm->SetSourceForm(w);
-    PropForm->eFrameWidth->setValue(40);
-    PropForm->rbImageFrame->setChecked(true);
+    Program().PropForm->SetSourceForm(w);
+    Program().PropForm->eFrameWidth->setValue(40);
+    Program().PropForm->rbImageFrame->setChecked(true);
     EXPECT_EQ(w->FrameWidth(), 8);
     EXPECT_EQ(w->ImageFrame(), "");
-    PropForm->FormClose(false);
+    Program().PropForm->FormClose(false);
 }
 
 } // namespace

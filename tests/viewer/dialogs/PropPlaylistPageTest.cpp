@@ -16,7 +16,7 @@ namespace {
 using viewertest::ViewerProcess;
 using viewertest::WritePicture;
 
-// The dialog's playlist page and frame list, with the process set up (conf.ini) and no window.
+// The dialog's playlist page and frame list, with the program set up (conf.ini) and no window.
 class PlaylistPage : public ViewerProcess {
 protected:
     void SetUp() override {
@@ -90,7 +90,7 @@ TEST_F(PlaylistPage, AddReplacesTheListAndStoresTheFolderScriptNever) {
     EXPECT_EQ(fileRequests.at(0).Filter, "Supported images|*.jpg;*.bmp|Ondrila scipt|*.script|"
                                          "All supported files|*.jpg;*.bmp;*.script");
     EXPECT_TRUE(fileRequests.at(0).MultiSelect);
-    EXPECT_EQ(ConfIni->ReadString("InitFolders", "Images", ""), folder + "/");
+    EXPECT_EQ(Program().ConfIni->ReadString("InitFolders", "Images", ""), folder + "/");
 
     form->Images1->trigger();
     EXPECT_EQ(fileRequests.at(1).FilterIndex, 1);
@@ -101,7 +101,8 @@ TEST_F(PlaylistPage, AddReplacesTheListAndStoresTheFolderScriptNever) {
     EXPECT_EQ(fileRequests.at(2).FilterIndex, 2);
     EXPECT_TRUE(fileRequests.at(2).InitialDir.endsWith("/Scripts"));
     EXPECT_EQ(form->PlaylistLines(), chosenFiles);
-    EXPECT_EQ(ConfIni->ReadString("InitFolders", "Images", ""), folder + "/") << "Script... stores nothing";
+    EXPECT_EQ(Program().ConfIni->ReadString("InitFolders", "Images", ""), folder + "/")
+        << "Script... stores nothing";
 
     chosenFiles.clear();
     form->ToolButton1->click();

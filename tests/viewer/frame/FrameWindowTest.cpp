@@ -51,7 +51,7 @@ protected:
         ViewerProcess::SetUp();
         WriteListIni("[1]\r\nImageWidth=200\r\nImageHeight=150\r\nFrameWidth=8\r\n");
         Start();
-        w = WindowList.first();
+        w = Program().WindowList.first();
     }
     QString Folder(const QString& name) const { return Pictures() + "/" + name; }
     QWidget* Control(const char* name) const { return w->findChild<QWidget*>(name); }
@@ -108,7 +108,7 @@ TEST_F(FrameWindow, TheSameFolderStringReLaysOutWithoutReadingAnyOtherReadsEvery
     QDir(Pictures()).rename("Green", "Moved");
     w->Image1->resize(300, 100);
     EXPECT_NO_THROW(w->SetImageFrame(Folder("Green")));
-    EXPECT_NO_THROW(w->NormalizeImage(w, 0));
+    EXPECT_NO_THROW(w->NormalizeImage(w));
     EXPECT_EQ(Control("imBotRight")->geometry(), QRect(321, 121, 20, 20));
 
     // Letter case counts: another string, so every tile of it is read.
@@ -128,8 +128,8 @@ TEST_F(FrameWindow, AFolderWithoutTheTopStripKeepsTheOldOneANewWindowShowsNone) 
     EXPECT_TRUE(Shows(w->FrameControls().Edge(Top)->Tile(), 120, Top));
     EXPECT_TRUE(Shows(w->FrameControls().Edge(Bot)->Tile(), 240, Bot));
 
-    TForm1* fresh = new TForm1(ListsDir);
-    WindowList.append(fresh);
+    TForm1* fresh = new TForm1(Program().ListsDir);
+    Program().WindowList.append(fresh);
     fresh->ID = "2";
     fresh->SetImageFrame(Folder("NoTop"));
     EXPECT_TRUE(fresh->FrameControls().Edge(Top)->Tile().isNull());
@@ -171,18 +171,17 @@ TEST_F(FrameWindow, ABrokenCornerRaisesToTheCallerAndTheOldFrameStays) {
     EXPECT_THROW(w->SetImageFrame(Folder("Broken")), Exception);
     EXPECT_TRUE(Shows(w->FrameControls().Corner(TopLeft)->Picture(), 120, TopLeft));
     // Later layouts go on with the frame shown.
-    EXPECT_NO_THROW(w->NormalizeImage(w, 0));
+    EXPECT_NO_THROW(w->NormalizeImage(w));
 }
 
 TEST_F(FrameWindow, AStoredFrameWithABrokenCornerIsReportedAndTheWindowStillComesUp) {
     WriteFrame(Folder("Broken"), {.Broken = TopRight});
-    delete w;
-    ProcessTearDown();
+    Restart();
     messages.clear();
     WriteListIni(("[1]\r\nImageFrame=" + Folder("Broken") + "\r\n").toUtf8());
     Start();
-    ASSERT_EQ(WindowList.size(), 1);
-    EXPECT_TRUE(WindowList.first()->isVisible());
+    ASSERT_EQ(Program().WindowList.size(), 1);
+    EXPECT_TRUE(Program().WindowList.first()->isVisible());
     EXPECT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.value(0).contains("TopRight.jpg")) << messages.value(0).toStdString();
 }
@@ -193,8 +192,7 @@ TEST_F(FrameWindow, AStoredFrameWithABrokenCornerIsReportedAndTheWindowStillCome
 TEST_F(FrameWindow, AStoredFrameThatCannotBeReadGivesThePlainFrameAndTheSlideshowRuns) {
     WriteFrame(Folder("NoCorner"), {.Missing = {BotRight}});
     WriteFrame(Folder("Broken"), {.Broken = TopRight});
-    delete w;
-    ProcessTearDown();
+    Restart();
     messages.clear();
     QByteArray ini;
     const QStringList folders{Folder("NoCorner"), Folder("Broken")};
@@ -211,11 +209,11 @@ TEST_F(FrameWindow, AStoredFrameThatCannotBeReadGivesThePlainFrameAndTheSlidesho
     }
     WriteListIni(ini);
     Start();
-    ASSERT_EQ(WindowList.size(), 2);
+    ASSERT_EQ(Program().WindowList.size(), 2);
     ASSERT_EQ(messages.size(), 2) << messages.join("\n").toStdString();
     EXPECT_TRUE(messages.at(0).contains("BotRight.jpg")) << messages.at(0).toStdString();
     EXPECT_TRUE(messages.at(1).contains("TopRight.jpg")) << messages.at(1).toStdString();
-    for (TForm1* window : WindowList) {
+    for (TForm1* window : Program().WindowList) {
         SCOPED_TRACE(window->ID.toStdString());
         const QString id = window->ID;
         WaitForLoad(window);
@@ -255,15 +253,14 @@ TEST_F(FrameWindow, CornersPastTheScreensBoundAreABrokenFrameNotAHugeWindow) {
     EXPECT_EQ(Control("imTopLeft"), nullptr);
 
     // Stored in list.ini it is reported at every start, and the window comes up at its own size.
-    delete w;
-    ProcessTearDown();
+    Restart();
     messages.clear();
     WriteListIni(
         ("[1]\r\nImageWidth=200\r\nImageHeight=150\r\nFrameWidth=8\r\nImageFrame=" + Folder("Huge") + "\r\n")
             .toUtf8());
     Start();
-    ASSERT_EQ(WindowList.size(), 1);
-    w = WindowList.first();
+    ASSERT_EQ(Program().WindowList.size(), 1);
+    w = Program().WindowList.first();
     EXPECT_TRUE(w->isVisible());
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_TRUE(messages.value(0).contains("TopLeft.jpg")) << messages.value(0).toStdString();
@@ -280,7 +277,7 @@ TEST_F(FrameWindow, TheShapeFollowsTheFrameAndARelayoutScansNoUnchangedTile) {
     QCoreApplication::processEvents();
     const qint64 scanned = w->MaskPixelsScanned();
     w->SetImageFrame(Folder("Green"));
-    w->NormalizeImage(w, 0);
+    w->NormalizeImage(w);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(w->MaskPixelsScanned(), scanned);
@@ -361,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The layout sizes the window as far as its visible controls reach, whatever shows.
 TEST_F(FrameWindow, TheLaidOutWindowEndsWhereItsControlsEnd) {
     const auto laidOutAsItsControls = [&](const char* state) {
-        w->NormalizeImage(w, 0);
+        w->NormalizeImage(w);
         const QSize laidOut = w->size();
         w->RefreshShape();
         EXPECT_EQ(w->size(), laidOut) << state;

@@ -25,7 +25,7 @@ TEST_P(WindowMove, FollowsThePointerPastThreePixelsAndCatchesTopsWithinTen) {
     for (int i = 0; i < c.OtherTops.size(); ++i)
         places << TPlace{600 + 200 * i, c.OtherTops[i]};
     StartWindows(places);
-    TForm1* w = WindowList.first();
+    TForm1* w = Program().WindowList.first();
     ASSERT_EQ(w->pos(), QPoint(100, 100));
 
     const QPoint press(20, 20);
@@ -51,15 +51,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PictureWindows, AClickWritesThePlaceTheWindowHas) {
     StartWindows({{100, 100}});
-    TForm1* w = WindowList.first();
+    TForm1* w = Program().WindowList.first();
     w->move(130, 140); // placed without a write
     for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
-        ListIni->WriteInteger(w->ID, "Top", 0);
+        Program().ListIni->WriteInteger(w->ID, "Top", 0);
         QTest::mouseClick(w->Image1, button, {}, QPoint(10, 10));
         EXPECT_EQ(Stored(w, "Top"), 140);
         EXPECT_EQ(Stored(w, "Left"), 130);
     }
-    w->PopupMenu1->hide();
+    w->Commands().PopupMenu1->hide();
 }
 
 // ---- the resize grip ----
@@ -80,7 +80,7 @@ class GripPress : public PictureWindows, public ::testing::WithParamInterface<TG
 TEST_P(GripPress, APressStartsAResizeOnlyInTheCorner) {
     const TGripCase& c = GetParam();
     StartWindows({{100, 100}});
-    TForm1* w = WindowList.first();
+    TForm1* w = Program().WindowList.first();
     w->SetFrameWidth(c.FrameWidth);
     QWidget* sender = c.Sender == TGripCase::Image ? static_cast<QWidget*>(w->Image1) : w->Shape1;
     if (c.Sender == TGripCase::Corner) {
@@ -93,10 +93,10 @@ TEST_P(GripPress, APressStartsAResizeOnlyInTheCorner) {
     }
     const QPoint at = QPoint(sender->width() - 1, sender->height() - 1) + c.FromBottomRight;
     QTest::mousePress(sender, c.Button, {}, at);
-    EXPECT_EQ(w->ResizeStart, c.Grip);
+    EXPECT_EQ(w->Gesture().ResizeStart(), c.Grip);
     QTest::mouseRelease(sender, c.Button, {}, at);
-    EXPECT_FALSE(w->ResizeStart);
-    w->PopupMenu1->hide();
+    EXPECT_FALSE(w->Gesture().ResizeStart());
+    w->Commands().PopupMenu1->hide();
 }
 
 // The inset is the frame width + 1: 9 keeps the picture out of the grip, 3 gives it 8 pixels.
@@ -118,7 +118,7 @@ protected:
     void Drag(TForm1* w, QPoint by) {
         const QPoint at(w->Shape1->width() - 3, w->Shape1->height() - 3);
         QTest::mousePress(w->Shape1, Qt::LeftButton, {}, at);
-        ASSERT_TRUE(w->ResizeStart);
+        ASSERT_TRUE(w->Gesture().ResizeStart());
         MouseMove(w->Shape1, at + by, Qt::LeftButton);
     }
     void Release(TForm1* w) {
@@ -129,7 +129,7 @@ protected:
 
 TEST_F(GripDrag, GrowsTheBoxThenRefitsAndReloadsAtTheNewSize) {
     StartWindows({{100, 100}}, "ImageWidth=120\r\nImageHeight=120\r\n");
-    TForm1* w = WindowList.first();
+    TForm1* w = Program().WindowList.first();
     ASSERT_EQ(w->Image1->size(), QSize(120, 90));
     const QRect shape = w->Shape1->geometry();
     Drag(w, {60, 30});
@@ -138,7 +138,7 @@ TEST_F(GripDrag, GrowsTheBoxThenRefitsAndReloadsAtTheNewSize) {
     EXPECT_EQ(w->cursor().shape(), Qt::SizeFDiagCursor) << "the pointer is in the grip";
     EXPECT_GT(w->Label1->y(), w->Shape1->geometry().bottom()) << "the caption follows";
     Release(w);
-    EXPECT_FALSE(w->ResizeStart);
+    EXPECT_FALSE(w->Gesture().ResizeStart());
     EXPECT_EQ(w->MaxSize, 180);
     EXPECT_TRUE(w->IsResize);
     EXPECT_TRUE(w->CurLoader()) << "the picture loads again";
@@ -151,7 +151,7 @@ TEST_F(GripDrag, GrowsTheBoxThenRefitsAndReloadsAtTheNewSize) {
 
 TEST_F(GripDrag, KeepsThePictureBoxAtSixteenPixelsOrMore) {
     StartWindows({{100, 100}});
-    TForm1* w = WindowList.first();
+    TForm1* w = Program().WindowList.first();
     Drag(w, {-1000, -1000});
     EXPECT_EQ(w->Image1->size(), QSize(16, 16));
     Release(w);
@@ -162,7 +162,7 @@ TEST_F(GripDrag, KeepsThePictureBoxAtSixteenPixelsOrMore) {
 
 TEST_F(GripDrag, KeepsTheRealSizeOfAPictureShownAtRealSize) {
     StartWindows({{100, 100}}, "RealSize=1\r\n");
-    TForm1* w = WindowList.first();
+    TForm1* w = Program().WindowList.first();
     Drag(w, {50, 50});
     Release(w);
     WaitForLoad(w);
@@ -171,10 +171,10 @@ TEST_F(GripDrag, KeepsTheRealSizeOfAPictureShownAtRealSize) {
 
 TEST_F(GripDrag, AClickOnTheFrameOutsideTheGripLoadsTheItemAgain) {
     StartWindows({{100, 100}});
-    TForm1* w = WindowList.first();
+    TForm1* w = Program().WindowList.first();
     const QSize size = w->Image1->size();
     QTest::mouseClick(w->Shape1, Qt::LeftButton, {}, QPoint(2, 2));
-    EXPECT_FALSE(w->ResizeStart);
+    EXPECT_FALSE(w->Gesture().ResizeStart());
     EXPECT_TRUE(w->IsResize);
     EXPECT_TRUE(w->CurLoader());
     WaitForLoad(w);
@@ -184,7 +184,7 @@ TEST_F(GripDrag, AClickOnTheFrameOutsideTheGripLoadsTheItemAgain) {
 TEST_F(GripDrag, AReleaseThatLoadsNothingLeavesTheReFitFlagOff) {
     WriteListIni("[1]\r\n");
     Start();
-    TForm1* w = WindowList.first();
+    TForm1* w = Program().WindowList.first();
     ASSERT_TRUE(w->GetCurPlayItem().isEmpty());
     Drag(w, {10, 10});
     Release(w);
@@ -204,7 +204,7 @@ class HoverOnControls : public PictureWindows, public ::testing::WithParamInterf
 
 TEST_P(HoverOnControls, EnteringMakesTheWindowOpaqueUnlessFadingAndLeavingRestsIt) {
     StartWindows({{100, 100}}, "MaxBlendValue=100\r\n");
-    TForm1* w = WindowList.first();
+    TForm1* w = Program().WindowList.first();
     auto* corner = new TImage(w, "imBotRight");
     corner->installEventFilter(w);
     for (QWidget* control :
@@ -241,7 +241,7 @@ public slots:
 
 TEST_F(PictureWindows, ADoubleClickOpensTheImageCommand) {
     StartWindows({{100, 100}});
-    TForm1* w = WindowList.first();
+    TForm1* w = Program().WindowList.first();
     UrlCatcher catcher;
     for (const char* scheme : {"https", "file"})
         QDesktopServices::setUrlHandler(scheme, &catcher, "Catch");
@@ -254,7 +254,7 @@ TEST_F(PictureWindows, ADoubleClickOpensTheImageCommand) {
         QDesktopServices::unsetUrlHandler(scheme);
     EXPECT_EQ(catcher.Caught,
               (QList<QUrl>{QUrl("https://example.org/page?id=3"), QUrl::fromLocalFile(file)}));
-    EXPECT_EQ(w->Movetag, 0);
+    EXPECT_EQ(w->Gesture().Movetag(), 0);
 }
 
 } // namespace

@@ -39,7 +39,10 @@ protected:
         if (QStandardPaths::findExecutable("Xvfb").isEmpty() ||
             QStandardPaths::findExecutable("xdotool").isEmpty())
             GTEST_SKIP() << "no Xvfb and xdotool";
-        server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        // Without -noreset the server starts over whenever its last client leaves (an xdotool
+        // call), and a client connecting meanwhile is turned away.
+        server.start("Xvfb",
+                     {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"});
         QByteArray out;
         QDeadlineTimer deadline(10000);
         while (!out.contains('\n') && !deadline.hasExpired() && server.state() != QProcess::NotRunning) {
@@ -76,7 +79,7 @@ protected:
         program.start(ProgramPath(), {});
         ASSERT_TRUE(program.waitForStarted(10000));
         ASSERT_TRUE(Within(15000, [this] { return !Windows("^Glimmora$").isEmpty(); }))
-            << "no window came up";
+            << "no window came up: " << testsupport::ProcessState(program);
     }
     void TearDown() override {
         program.kill();

@@ -33,17 +33,17 @@ protected:
         }
         WriteListIni(ini);
         Start();
-        ASSERT_EQ(WindowList.size(), widths.size());
-        for (TForm1* w : WindowList)
+        ASSERT_EQ(Program().WindowList.size(), widths.size());
+        for (TForm1* w : Program().WindowList)
             WaitForLoad(w);
-        PultForm->CursorPos = [this] {
+        Program().PultForm->CursorPos = [this] {
             return pointer;
         };
-        PultForm->TimeLocale = QLocale::c();
-        PultForm->Countdown = TPultCountdown(TPultClock{[this] { return wall; },
-                                                        [this] {
-                                                            return monotonic;
-                                                        }});
+        Program().PultForm->TimeLocale = QLocale::c();
+        Program().PultForm->Countdown = TPultCountdown(TPultClock{[this] { return wall; },
+                                                                  [this] {
+                                                                      return monotonic;
+                                                                  }});
     }
     // The pointer moves as the display reports it: the enter and leave events Qt sends when the
     // pointer crosses from one widget to another, leaves first, innermost first. (The offscreen
@@ -51,9 +51,9 @@ protected:
     void MovePointer(QPoint to) {
         pointer = to;
         QWidget* top = nullptr;
-        if (PultForm->isVisible() && PultForm->geometry().contains(to))
-            top = PultForm;
-        for (TForm1* w : WindowList)
+        if (Program().PultForm->isVisible() && Program().PultForm->geometry().contains(to))
+            top = Program().PultForm.get();
+        for (TForm1* w : Program().WindowList)
             if (!top && w->isVisible() && w->geometry().contains(to))
                 top = w;
         QWidget* target = top ? top->childAt(top->mapFromGlobal(to)) : nullptr;
@@ -86,7 +86,7 @@ protected:
         QCoreApplication::processEvents();
     }
     QPoint PictureCentre(TForm1* w) const { return w->mapToGlobal(w->Image1->geometry().center()); }
-    void PointAtPanel() { MovePointer(PultForm->mapToGlobal(PultForm->rect().center())); }
+    void PointAtPanel() { MovePointer(Program().PultForm->mapToGlobal(Program().PultForm->rect().center())); }
     void PointElsewhere() { MovePointer(QPoint(5000, 5000)); }
     // The pointer comes to rest on the middle of the window's picture.
     void Hover(TForm1* w) {
@@ -104,20 +104,20 @@ protected:
 
 TEST_F(PlayPanel, SizeAllowsShowsItOnlyOverAPictureMoreThan30PixelsWiderThanItsShape) {
     StartWindows({183, 184});
-    TForm1* narrow = WindowList.at(0);
-    TForm1* wide = WindowList.at(1);
+    TForm1* narrow = Program().WindowList.at(0);
+    TForm1* wide = Program().WindowList.at(1);
     ASSERT_EQ(narrow->Image1->width(), 183);
     ASSERT_EQ(wide->Image1->width(), 184);
     Hover(narrow);
-    EXPECT_FALSE(PultForm->isVisible());
+    EXPECT_FALSE(Program().PultForm->isVisible());
     Hover(wide);
-    EXPECT_TRUE(PultForm->isVisible());
-    EXPECT_EQ(PultForm->size(), QSize(153, 39));
+    EXPECT_TRUE(Program().PultForm->isVisible());
+    EXPECT_EQ(Program().PultForm->size(), QSize(153, 39));
     // At the bottom centre of the picture.
     const QRect picture(wide->mapToGlobal(wide->Image1->pos()), wide->Image1->size());
-    EXPECT_EQ(PultForm->geometry().bottom(), picture.bottom());
-    EXPECT_EQ(PultForm->x(), picture.left() + 92 - 76);
-    EXPECT_TRUE(PultForm->Timer1->isActive());
+    EXPECT_EQ(Program().PultForm->geometry().bottom(), picture.bottom());
+    EXPECT_EQ(Program().PultForm->x(), picture.left() + 92 - 76);
+    EXPECT_TRUE(Program().PultForm->Timer1->isActive());
 }
 
 TEST_F(PlayPanel, HideModeAndAStoredModeOutsideTheEnumerationNeverShowIt) {
@@ -126,47 +126,47 @@ TEST_F(PlayPanel, HideModeAndAStoredModeOutsideTheEnumerationNeverShowIt) {
         TearDown();
         SetUp();
         StartWindows({400}, QByteArray("[PlayControl]\r\nShowMode=") + mode + "\r\n");
-        ASSERT_EQ(PultForm->ShowMode, atoi(mode));
-        Hover(WindowList.first());
-        EXPECT_FALSE(PultForm->isVisible());
+        ASSERT_EQ(Program().PultForm->ShowMode, atoi(mode));
+        Hover(Program().WindowList.first());
+        EXPECT_FALSE(Program().PultForm->isVisible());
     }
 }
 
 TEST_F(PlayPanel, NoPanelWhileThePointerIsElsewhere) {
     StartWindows({400});
-    Hover(WindowList.first());
+    Hover(Program().WindowList.first());
     PointElsewhere();
-    ASSERT_FALSE(PultForm->isVisible());
-    PultForm->SetSourceForm(WindowList.first());
-    PultForm->ShowByMode();
-    EXPECT_FALSE(PultForm->isVisible());
+    ASSERT_FALSE(Program().PultForm->isVisible());
+    Program().PultForm->SetSourceForm(Program().WindowList.first());
+    Program().PultForm->ShowByMode();
+    EXPECT_FALSE(Program().PultForm->isVisible());
 }
 
 TEST_F(PlayPanel, APausedWindowStartsPlayingFromTheButtonAndCountsDownTheFullInterval) {
     StartWindows({400});
-    TForm1* w = WindowList.first();
+    TForm1* w = Program().WindowList.first();
     w->aPauseExecute();
     Hover(w);
-    ASSERT_TRUE(PultForm->isVisible());
-    EXPECT_EQ(PultForm->lStatus->text(), "Paused");
-    EXPECT_EQ(PultForm->PlayTag, 1);
+    ASSERT_TRUE(Program().PultForm->isVisible());
+    EXPECT_EQ(Program().PultForm->lStatus->text(), "Paused");
+    EXPECT_EQ(Program().PultForm->PlayTag, 1);
     PointAtPanel();
-    EXPECT_TRUE(PultForm->sbPlay->isVisible());
-    EXPECT_FALSE(PultForm->lStatus->isVisible());
-    PultForm->sbPlay->click();
+    EXPECT_TRUE(Program().PultForm->sbPlay->isVisible());
+    EXPECT_FALSE(Program().PultForm->lStatus->isVisible());
+    Program().PultForm->sbPlay->click();
     EXPECT_TRUE(w->WebTimer->Enabled());
-    EXPECT_EQ(PultForm->PlayTag, 0);
+    EXPECT_EQ(Program().PultForm->PlayTag, 0);
     // The click's tick follows at once, with no time gone.
     SinceStep(w, 0);
-    ASSERT_TRUE(WaitFor([] { return PultForm->lStatus->text() != "Paused"; }));
-    EXPECT_EQ(PultForm->lStatus->text(), "1 items / 00:00:30");
+    ASSERT_TRUE(WaitFor([] { return Program().PultForm->lStatus->text() != "Paused"; }));
+    EXPECT_EQ(Program().PultForm->lStatus->text(), "1 items / 00:00:30");
     monotonic += 5000;
-    PultForm->Timer1Timer();
-    EXPECT_EQ(PultForm->lStatus->text(), "1 items / 00:00:25");
+    Program().PultForm->Timer1Timer();
+    EXPECT_EQ(Program().PultForm->lStatus->text(), "1 items / 00:00:25");
     // And back to paused.
-    PultForm->sbPlay->click();
+    Program().PultForm->sbPlay->click();
     EXPECT_FALSE(w->WebTimer->Enabled());
-    ASSERT_TRUE(WaitFor([] { return PultForm->lStatus->text() == "Paused"; }));
+    ASSERT_TRUE(WaitFor([] { return Program().PultForm->lStatus->text() == "Paused"; }));
 }
 
 struct CountdownCase {
@@ -185,18 +185,18 @@ class Countdown : public PlayPanel, public ::testing::WithParamInterface<Countdo
 TEST_P(Countdown, ShowsTheItemCountAndTheTimeLeftOfTheInterval) {
     const CountdownCase& c = GetParam();
     StartWindows({400});
-    TForm1* w = WindowList.first();
+    TForm1* w = Program().WindowList.first();
     w->PlayList = QStringList{"a", "b", "c"};
     Hover(w);
-    ASSERT_TRUE(PultForm->isVisible());
-    EXPECT_EQ(PultForm->lStatus->text(), "Playing 3 items");
-    PultForm->TimeLocale = c.locale;
+    ASSERT_TRUE(Program().PultForm->isVisible());
+    EXPECT_EQ(Program().PultForm->lStatus->text(), "Playing 3 items");
+    Program().PultForm->TimeLocale = c.locale;
     SinceStep(w, c.sinceStepMs);
-    PultForm->Timer1Timer();
-    EXPECT_EQ(PultForm->lStatus->text(), QString::fromUtf8(c.text));
-    EXPECT_TRUE(PultForm->Timer1->isActive());
+    Program().PultForm->Timer1Timer();
+    EXPECT_EQ(Program().PultForm->lStatus->text(), QString::fromUtf8(c.text));
+    EXPECT_TRUE(Program().PultForm->Timer1->isActive());
     // Nothing more to show until the second changes.
-    EXPECT_EQ(PultForm->Timer1->interval(), c.nextTickMs);
+    EXPECT_EQ(Program().PultForm->Timer1->interval(), c.nextTickMs);
 }
 
 const CountdownCase countdownCases[] = {
@@ -210,60 +210,60 @@ INSTANTIATE_TEST_SUITE_P(Locales, Countdown, ::testing::ValuesIn(countdownCases)
 
 TEST_F(PlayPanel, TheButtonsDriveOnlyTheCurrentSourceOnce) {
     StartWindows({400, 400});
-    TForm1* first = WindowList.at(0);
-    TForm1* second = WindowList.at(1);
+    TForm1* first = Program().WindowList.at(0);
+    TForm1* second = Program().WindowList.at(1);
     int firstNext = 0, firstPrevious = 0, secondNext = 0, secondPrevious = 0;
-    QObject::connect(first->aPrevious, &QAction::triggered, [&] { ++firstPrevious; });
-    QObject::connect(first->aNext, &QAction::triggered, [&] { ++firstNext; });
-    QObject::connect(second->aNext, &QAction::triggered, [&] { ++secondNext; });
-    QObject::connect(second->aPrevious, &QAction::triggered, [&] { ++secondPrevious; });
+    QObject::connect(first->Commands().aPrevious, &QAction::triggered, [&] { ++firstPrevious; });
+    QObject::connect(first->Commands().aNext, &QAction::triggered, [&] { ++firstNext; });
+    QObject::connect(second->Commands().aNext, &QAction::triggered, [&] { ++secondNext; });
+    QObject::connect(second->Commands().aPrevious, &QAction::triggered, [&] { ++secondPrevious; });
     // Shown twice over the second window: still one step a click.
     for (TForm1* w : {first, second, second}) {
-        PultForm->hide();
+        Program().PultForm->hide();
         Hover(w);
-        ASSERT_TRUE(PultForm->isVisible());
+        ASSERT_TRUE(Program().PultForm->isVisible());
     }
-    ASSERT_TRUE(PultForm->isVisible());
-    EXPECT_EQ(PultForm->SourceForm(), second);
-    PultForm->Shape1MouseEnter();
-    PultForm->sbNext->click();
-    PultForm->sbPrev->click();
+    ASSERT_TRUE(Program().PultForm->isVisible());
+    EXPECT_EQ(Program().PultForm->SourceForm(), second);
+    Program().PultForm->Shape1MouseEnter();
+    Program().PultForm->sbNext->click();
+    Program().PultForm->sbPrev->click();
     EXPECT_EQ(firstNext, 0);
     EXPECT_EQ(firstPrevious, 0);
     EXPECT_EQ(secondNext, 1);
     EXPECT_EQ(secondPrevious, 1);
     // Moving another window leaves the panel where it is.
-    const QPoint place = PultForm->pos();
+    const QPoint place = Program().PultForm->pos();
     first->move(first->pos() + QPoint(0, 50));
-    if (PultForm->SourceForm() == first)
-        PultForm->RefreshPosition();
-    EXPECT_EQ(PultForm->pos(), place);
+    if (Program().PultForm->SourceForm() == first)
+        Program().PultForm->RefreshPosition();
+    EXPECT_EQ(Program().PultForm->pos(), place);
     second->move(second->pos() + QPoint(30, 50));
-    PultForm->RefreshPosition();
-    EXPECT_EQ(PultForm->pos(), place + QPoint(30, 50));
+    Program().PultForm->RefreshPosition();
+    EXPECT_EQ(Program().PultForm->pos(), place + QPoint(30, 50));
 }
 
 TEST_F(PlayPanel, HoveringItMakesItAndItsSourceOpaqueUnlessTheSourceFades) {
     StartWindows({400});
-    TForm1* w = WindowList.first();
+    TForm1* w = Program().WindowList.first();
     Hover(w);
-    EXPECT_EQ(PultForm->AlphaBlendValue(), 100);
-    EXPECT_FALSE(PultForm->sbPlay->isVisible());
+    EXPECT_EQ(Program().PultForm->AlphaBlendValue(), 100);
+    EXPECT_FALSE(Program().PultForm->sbPlay->isVisible());
     w->Fading = true;
     w->SetAlphaBlendValue(40);
-    PultForm->Shape1MouseEnter();
-    EXPECT_EQ(PultForm->AlphaBlendValue(), 170);
-    EXPECT_TRUE(PultForm->sbPrev->isVisible() && PultForm->sbPlay->isVisible() &&
-                PultForm->sbNext->isVisible());
-    EXPECT_FALSE(PultForm->lStatus->isVisible());
+    Program().PultForm->Shape1MouseEnter();
+    EXPECT_EQ(Program().PultForm->AlphaBlendValue(), 170);
+    EXPECT_TRUE(Program().PultForm->sbPrev->isVisible() && Program().PultForm->sbPlay->isVisible() &&
+                Program().PultForm->sbNext->isVisible());
+    EXPECT_FALSE(Program().PultForm->lStatus->isVisible());
     EXPECT_EQ(w->AlphaBlendValue(), 40) << "a fade keeps its own opacity";
     w->Fading = false;
-    PultForm->Shape1MouseEnter();
+    Program().PultForm->Shape1MouseEnter();
     EXPECT_EQ(w->AlphaBlendValue(), 255);
-    PultForm->Shape1MouseLeave();
-    EXPECT_EQ(PultForm->AlphaBlendValue(), 100);
-    EXPECT_FALSE(PultForm->sbPlay->isVisible());
-    EXPECT_TRUE(PultForm->lStatus->isVisible());
+    Program().PultForm->Shape1MouseLeave();
+    EXPECT_EQ(Program().PultForm->AlphaBlendValue(), 100);
+    EXPECT_FALSE(Program().PultForm->sbPlay->isVisible());
+    EXPECT_TRUE(Program().PultForm->lStatus->isVisible());
 }
 
 TEST_F(PlayPanel, ATickWithThePointerElsewhereHidesItAndRestoresTheRestingOpacityAlsoWhileFading) {
@@ -272,16 +272,16 @@ TEST_F(PlayPanel, ATickWithThePointerElsewhereHidesItAndRestoresTheRestingOpacit
         TearDown();
         SetUp();
         StartWindows({400});
-        TForm1* w = WindowList.first();
+        TForm1* w = Program().WindowList.first();
         Hover(w);
-        ASSERT_TRUE(PultForm->isVisible());
-        PultForm->Timer1Timer();
+        ASSERT_TRUE(Program().PultForm->isVisible());
+        Program().PultForm->Timer1Timer();
         EXPECT_EQ(w->AlphaBlendValue(), 255) << "opaque while the pointer is on it";
         w->Fading = fading;
         PointElsewhere();
-        ASSERT_TRUE(WaitFor([] { return !PultForm->Timer1->isActive(); }));
-        EXPECT_FALSE(PultForm->isVisible());
-        EXPECT_FALSE(PultForm->Timer1->isActive());
+        ASSERT_TRUE(WaitFor([] { return !Program().PultForm->Timer1->isActive(); }));
+        EXPECT_FALSE(Program().PultForm->isVisible());
+        EXPECT_FALSE(Program().PultForm->Timer1->isActive());
         EXPECT_EQ(w->AlphaBlendValue(), 150);
         w->Fading = false;
     }
@@ -289,68 +289,68 @@ TEST_F(PlayPanel, ATickWithThePointerElsewhereHidesItAndRestoresTheRestingOpacit
 
 TEST_F(PlayPanel, AFrameEdgeOrAnotherWindowOverItsPlaceCountsAsElsewhere) {
     StartWindows({400});
-    TForm1* w = WindowList.first();
+    TForm1* w = Program().WindowList.first();
     Hover(w);
-    ASSERT_TRUE(PultForm->isVisible());
-    EXPECT_TRUE(PultForm->IsMouseOverPanel());
+    ASSERT_TRUE(Program().PultForm->isVisible());
+    EXPECT_TRUE(Program().PultForm->IsMouseOverPanel());
     PointAtPanel();
-    EXPECT_TRUE(PultForm->IsMouseOverPanel());
-    EXPECT_TRUE(PultForm->isVisible());
+    EXPECT_TRUE(Program().PultForm->IsMouseOverPanel());
+    EXPECT_TRUE(Program().PultForm->isVisible());
 
     // A frame edge is a window of its own.
     auto* edge = new TTiledPanel(w, "Edge");
     edge->setGeometry(0, 0, 8, w->height());
     edge->show();
     MovePointer(w->mapToGlobal(QPoint(3, w->height() / 2)));
-    EXPECT_FALSE(PultForm->IsMouseOverPanel());
-    ASSERT_TRUE(WaitFor([] { return !PultForm->isVisible(); }));
-    EXPECT_FALSE(PultForm->Timer1->isActive());
+    EXPECT_FALSE(Program().PultForm->IsMouseOverPanel());
+    ASSERT_TRUE(WaitFor([] { return !Program().PultForm->isVisible(); }));
+    EXPECT_FALSE(Program().PultForm->Timer1->isActive());
     EXPECT_EQ(w->AlphaBlendValue(), 150);
     delete edge;
 
     // Another window over the panel's place, the pointer resting on the source: hidden within
     // the second that the panel next looks.
     Hover(w);
-    ASSERT_TRUE(PultForm->isVisible());
+    ASSERT_TRUE(Program().PultForm->isVisible());
     QWidget cover(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    cover.setGeometry(PultForm->geometry().adjusted(-10, -10, 10, 10));
+    cover.setGeometry(Program().PultForm->geometry().adjusted(-10, -10, 10, 10));
     cover.show();
     cover.raise();
-    EXPECT_FALSE(PultForm->IsMouseOverPanel());
-    EXPECT_TRUE(WaitFor([] { return !PultForm->isVisible(); }, 3000));
+    EXPECT_FALSE(Program().PultForm->IsMouseOverPanel());
+    EXPECT_TRUE(WaitFor([] { return !Program().PultForm->isVisible(); }, 3000));
     EXPECT_EQ(w->AlphaBlendValue(), 150);
 }
 
 TEST_F(PlayPanel, AStepOfTheSourceRestartsTheCountdownAtOnce) {
     StartWindows({400});
-    TForm1* w = WindowList.first();
+    TForm1* w = Program().WindowList.first();
     Hover(w);
     SinceStep(w, 12400);
-    PultForm->Timer1Timer();
-    ASSERT_EQ(PultForm->lStatus->text(), "1 items / 00:00:17");
-    for (QAction* step : {w->aNext, w->aPrevious}) {
+    Program().PultForm->Timer1Timer();
+    ASSERT_EQ(Program().PultForm->lStatus->text(), "1 items / 00:00:17");
+    for (QAction* step : {w->Commands().aNext, w->Commands().aPrevious}) {
         SCOPED_TRACE(step->objectName().toStdString());
-        PultForm->lStatus->setText("old");
+        Program().PultForm->lStatus->setText("old");
         step->trigger();
         SinceStep(w, 0);
-        ASSERT_TRUE(WaitFor([] { return PultForm->lStatus->text() != "old"; }));
-        EXPECT_EQ(PultForm->lStatus->text(), "1 items / 00:00:30");
+        ASSERT_TRUE(WaitFor([] { return Program().PultForm->lStatus->text() != "old"; }));
+        EXPECT_EQ(Program().PultForm->lStatus->text(), "1 items / 00:00:30");
         monotonic += 2000;
     }
     // The slideshow's own tick, also one that finds a load still running.
-    PultForm->lStatus->setText("old");
+    Program().PultForm->lStatus->setText("old");
     emit w->WebTimer->Timer();
     SinceStep(w, 0);
-    ASSERT_TRUE(WaitFor([] { return PultForm->lStatus->text() != "old"; }));
-    EXPECT_EQ(PultForm->lStatus->text(), "1 items / 00:00:30");
+    ASSERT_TRUE(WaitFor([] { return Program().PultForm->lStatus->text() != "old"; }));
+    EXPECT_EQ(Program().PultForm->lStatus->text(), "1 items / 00:00:30");
 }
 
 TEST_F(PlayPanel, AHoveredSourceTurnsOpaqueAgainWhenAFadeEnds) {
     StartWindows({400, 400});
-    TForm1* hovered = WindowList.at(0);
-    TForm1* other = WindowList.at(1);
+    TForm1* hovered = Program().WindowList.at(0);
+    TForm1* other = Program().WindowList.at(1);
     Hover(hovered);
-    ASSERT_TRUE(PultForm->isVisible());
+    ASSERT_TRUE(Program().PultForm->isVisible());
     ASSERT_EQ(hovered->AlphaBlendValue(), 255);
     // The first half of a picture change ends at 0 with no fade running: the old picture must not
     // flash up before the new one comes, neither at once nor at the panel's next tick.
@@ -358,7 +358,7 @@ TEST_F(PlayPanel, AHoveredSourceTurnsOpaqueAgainWhenAFadeEnds) {
     hovered->SetAlphaBlendValue(0);
     hovered->Fading = false;
     QCoreApplication::processEvents();
-    PultForm->Timer1Timer();
+    Program().PultForm->Timer1Timer();
     EXPECT_EQ(hovered->AlphaBlendValue(), 0);
     // As a fade ends: its last step sets the resting opacity, then the flag goes.
     for (TForm1* w : {hovered, other}) {
@@ -379,28 +379,28 @@ TEST_F(PlayPanel, AHoveredSourceTurnsOpaqueAgainWhenAFadeEnds) {
 
 TEST_F(PlayPanel, ALeaveOfThePictureOntoThePanelKeepsIt) {
     StartWindows({400});
-    Hover(WindowList.first());
+    Hover(Program().WindowList.first());
     PointAtPanel();
-    PultForm->HideUnlessPointerOnPanel();
-    EXPECT_TRUE(PultForm->isVisible());
+    Program().PultForm->HideUnlessPointerOnPanel();
+    EXPECT_TRUE(Program().PultForm->isVisible());
     PointElsewhere();
-    PultForm->HideUnlessPointerOnPanel();
-    EXPECT_FALSE(PultForm->isVisible());
+    Program().PultForm->HideUnlessPointerOnPanel();
+    EXPECT_FALSE(Program().PultForm->isVisible());
 }
 
 TEST_F(PlayPanel, RemovingItsSourceHidesItStopsTheTimerAndDropsTheReference) {
     StartWindows({400, 400});
-    TForm1* w = WindowList.at(1);
+    TForm1* w = Program().WindowList.at(1);
     Hover(w);
-    ASSERT_TRUE(PultForm->Timer1->isActive());
+    ASSERT_TRUE(Program().PultForm->Timer1->isActive());
     delete w;
-    EXPECT_EQ(PultForm->SourceForm(), nullptr);
-    EXPECT_FALSE(PultForm->isVisible());
-    EXPECT_FALSE(PultForm->Timer1->isActive());
+    EXPECT_EQ(Program().PultForm->SourceForm(), nullptr);
+    EXPECT_FALSE(Program().PultForm->isVisible());
+    EXPECT_FALSE(Program().PultForm->Timer1->isActive());
     // A tick without a source rests as well.
-    PultForm->Timer1->start();
-    PultForm->Timer1Timer();
-    EXPECT_FALSE(PultForm->Timer1->isActive());
+    Program().PultForm->Timer1->start();
+    Program().PultForm->Timer1Timer();
+    EXPECT_FALSE(Program().PultForm->Timer1->isActive());
 }
 
 } // namespace

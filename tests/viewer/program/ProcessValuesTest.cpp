@@ -1,5 +1,6 @@
 #include "ProcessValues.h"
 
+#include "GlimmoraProgram.h"
 #include "ImageCache.h"
 #include "ImageLoader.h"
 #include "IniFile.h"
@@ -47,7 +48,7 @@ protected:
         for (const char* var : {"XDG_DATA_HOME", "XDG_CACHE_HOME"})
             QDir(qEnvironmentVariable(var) + "/Korvest").removeRecursively();
     }
-    void TearDown() override { ProcessTearDown(); }
+    TGlimmoraProgram program;
 };
 
 TEST_F(ProcessSetUpTest, FoldersFilesAndSettingsOfTheProcess) {
@@ -57,42 +58,42 @@ TEST_F(ProcessSetUpTest, FoldersFilesAndSettingsOfTheProcess) {
     testsupport::WriteBytes(cache + "/Korvest/GlimmoraDev/common.ini",
                             "[Cache]\r\nEnabled=0\r\nMaxSize=1000\r\n");
 
-    ProcessSetUp("/home/u/Projects/bin/glimmora");
+    Program().SetUp("/home/u/Projects/bin/glimmora");
 
-    EXPECT_EQ(UserDataDir, data + "/Korvest/GlimmoraDev/");
-    EXPECT_EQ(CommonDataDir, cache + "/Korvest/GlimmoraDev/");
-    EXPECT_EQ(ListsDir, UserDataDir + "Lists");
-    EXPECT_EQ(CacheDir, CommonDataDir + "Cache");
-    EXPECT_TRUE(QFileInfo(ListsDir).isDir());
-    EXPECT_TRUE(QFileInfo(CacheDir).isDir());
-    EXPECT_EQ(ListIni->FileName(), UserDataDir + "list.ini");
-    EXPECT_EQ(ConfIni->FileName(), UserDataDir + "conf.ini");
-    EXPECT_EQ(CommonIni->FileName(), CommonDataDir + "common.ini");
+    EXPECT_EQ(Program().UserDataDir, data + "/Korvest/GlimmoraDev/");
+    EXPECT_EQ(Program().CommonDataDir, cache + "/Korvest/GlimmoraDev/");
+    EXPECT_EQ(Program().ListsDir, Program().UserDataDir + "Lists");
+    EXPECT_EQ(Program().CacheDir, Program().CommonDataDir + "Cache");
+    EXPECT_TRUE(QFileInfo(Program().ListsDir).isDir());
+    EXPECT_TRUE(QFileInfo(Program().CacheDir).isDir());
+    EXPECT_EQ(Program().ListIni->FileName(), Program().UserDataDir + "list.ini");
+    EXPECT_EQ(Program().ConfIni->FileName(), Program().UserDataDir + "conf.ini");
+    EXPECT_EQ(Program().CommonIni->FileName(), Program().CommonDataDir + "common.ini");
     // Opening the settings files creates none of them.
-    EXPECT_FALSE(QFileInfo::exists(UserDataDir + "list.ini"));
-    EXPECT_EQ(FadeValue, 150);
-    ASSERT_TRUE(Loaders && Loaders->Cache());
-    EXPECT_EQ(Loaders->Cache()->Directory(), CacheDir);
-    EXPECT_FALSE(Loaders->Cache()->Enabled());
-    EXPECT_EQ(Loaders->Cache()->MaxSize(), 1000);
-    EXPECT_TRUE(TNamedMutex::HeldElsewhere(TNamedMutex::AtPath{UserDataDir + "GlimmoraMutex"}));
+    EXPECT_FALSE(QFileInfo::exists(Program().UserDataDir + "list.ini"));
+    EXPECT_EQ(Program().FadeValue, 150);
+    ASSERT_TRUE(Program().Loaders && Program().Loaders->Cache());
+    EXPECT_EQ(Program().Loaders->Cache()->Directory(), Program().CacheDir);
+    EXPECT_FALSE(Program().Loaders->Cache()->Enabled());
+    EXPECT_EQ(Program().Loaders->Cache()->MaxSize(), 1000);
+    EXPECT_TRUE(TNamedMutex::HeldElsewhere(TNamedMutex::AtPath{Program().UserDataDir + "GlimmoraMutex"}));
 }
 
 TEST_F(ProcessSetUpTest, DefaultsWithoutSettingsFiles) {
-    ProcessSetUp("/usr/bin/glimmora");
-    EXPECT_EQ(FadeValue, 100);
-    EXPECT_TRUE(UserDataDir.endsWith("/Korvest/Glimmora/"));
-    EXPECT_TRUE(WindowList.isEmpty());
+    Program().SetUp("/usr/bin/glimmora");
+    EXPECT_EQ(Program().FadeValue, 100);
+    EXPECT_TRUE(Program().UserDataDir.endsWith("/Korvest/Glimmora/"));
+    EXPECT_TRUE(Program().WindowList.isEmpty());
 }
 
 TEST_F(ProcessSetUpTest, NewIDsAvoidSectionsAndPlaylistFilesInUse) {
-    ProcessSetUp("/usr/bin/glimmora");
+    Program().SetUp("/usr/bin/glimmora");
     // Take every ID but three: a section, a playlist file and nothing at all stand for the rest.
     QString text;
     for (int n = 0; n < 100000; ++n)
         if (n != 17 && n != 42 && n != 99999)
             text += "[" + QString::number(n) + "]\r\n";
-    testsupport::WriteBytes(UserDataDir + "list.ini", text.toLatin1());
+    testsupport::WriteBytes(Program().UserDataDir + "list.ini", text.toLatin1());
     testsupport::WriteBytes(PlayListFileName("42"), "x\r\n");
     testsupport::WriteBytes(PlayListFileName("99999"), "x\r\n");
     for (int i = 0; i < 5; ++i)
@@ -100,7 +101,7 @@ TEST_F(ProcessSetUpTest, NewIDsAvoidSectionsAndPlaylistFilesInUse) {
 }
 
 TEST_F(ProcessSetUpTest, NewIDsAreDecimalNumbersBelowAHundredThousand) {
-    ProcessSetUp("/usr/bin/glimmora");
+    Program().SetUp("/usr/bin/glimmora");
     for (int i = 0; i < 50; ++i) {
         bool ok = false;
         const int n = NewWindowID().toInt(&ok);
@@ -137,14 +138,14 @@ const ListNameCase listNameCases[] = {
 
 class PlayListNames : public ::testing::TestWithParam<ListNameCase> {
 protected:
-    void SetUp() override { ListsDir = dir.path() + "/Lists"; }
-    void TearDown() override { ListsDir.clear(); }
+    void SetUp() override { Program().ListsDir = dir.path() + "/Lists"; }
+    TGlimmoraProgram program;
     QTemporaryDir dir;
 };
 
 TEST_P(PlayListNames, EverySectionNameGivesAFileInListsDir) {
     const QString path = PlayListFileName(GetParam().id);
-    EXPECT_EQ(path, ListsDir + "/" + GetParam().file);
+    EXPECT_EQ(path, Program().ListsDir + "/" + GetParam().file);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PlayListNames, ::testing::ValuesIn(listNameCases));
@@ -157,7 +158,7 @@ TEST_F(PlayListNames, LongNamesStayShortAndApart) {
     QStringList seen;
     for (const QString& id : {a, b, plainLong}) {
         const QFileInfo file(PlayListFileName(id));
-        ASSERT_EQ(file.absolutePath(), ListsDir);
+        ASSERT_EQ(file.absolutePath(), Program().ListsDir);
         EXPECT_LE(file.fileName().toUtf8().size(), 255);
         EXPECT_FALSE(seen.contains(file.fileName()));
         seen << file.fileName();

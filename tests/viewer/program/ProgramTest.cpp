@@ -12,7 +12,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -61,7 +60,8 @@ protected:
         QImage picture(400, 300, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         ASSERT_TRUE(picture.save(root.path() + "/picture.bmp", "BMP"));
-        testsupport::WriteBytes(data + "list.ini", "[1]\r\nImageWidth=320\r\nImageHeight=240\r\nTop=0\r\nLeft=0\r\n");
+        testsupport::WriteBytes(data + "list.ini",
+                                "[1]\r\nImageWidth=320\r\nImageHeight=240\r\nTop=0\r\nLeft=0\r\n");
         testsupport::WriteBytes(data + "Lists/1.lst", (root.path() + "/picture.bmp\r\n").toUtf8());
         testsupport::WriteBytes(data + "conf.ini", "[Basic]\r\nFadeValue=200\r\n");
         // The instance's lock file, as the first run leaves it for good.
@@ -200,8 +200,10 @@ public:
         const QString xvfb = QStandardPaths::findExecutable("Xvfb");
         if (xvfb.isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
             return;
-        // The server picks a free display itself and names it on its output.
-        FServer.start(xvfb, {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
+        // The server picks a free display itself and names it on its output. Without -noreset it
+        // starts over whenever its last client leaves (an xdotool call), and a client connecting
+        // meanwhile is turned away.
+        FServer.start(xvfb, {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
         QDeadlineTimer deadline(10000);
         QByteArray out;
         while (!out.contains('\n') && !deadline.hasExpired() && FServer.state() != QProcess::NotRunning) {
@@ -301,7 +303,8 @@ TEST_F(Program, AStoredSizeOutlivesAStartOnASmallerDesktop) {
             GTEST_SKIP() << "no Xvfb and xdotool";
         QProcess program;
         Launch(program, "xcb", small.Display());
-        EXPECT_EQ(small.WaitForWindowWidth(program.processId(), 1024 + inset), 1024 + inset);
+        EXPECT_EQ(small.WaitForWindowWidth(program.processId(), 1024 + inset), 1024 + inset)
+            << testsupport::ProcessState(program);
         // Once the picture is shown, what the stored box shows of it (2400 x 1350) is stored.
         const TIniFile list(data + "list.ini");
         QDeadlineTimer deadline(20000);
@@ -315,7 +318,8 @@ TEST_F(Program, AStoredSizeOutlivesAStartOnASmallerDesktop) {
         XServer large("2560x1600x24");
         QProcess program;
         Launch(program, "xcb", large.Display());
-        EXPECT_EQ(large.WaitForWindowWidth(program.processId(), 2400 + inset), 2400 + inset);
+        EXPECT_EQ(large.WaitForWindowWidth(program.processId(), 2400 + inset), 2400 + inset)
+            << testsupport::ProcessState(program);
         Stop(program);
     }
 }
@@ -331,7 +335,7 @@ TEST_F(Program, CloseAllEndsTheProgramWithoutWritingAnything) {
     // The context menu on the picture, once the window shows; its last entry is "Close all". The
     // menu is a window of its own: the keys go to it once it shows.
     const qint64 pid = program.processId();
-    ASSERT_TRUE(x.WaitForWindows(pid, 1)) << "no window";
+    ASSERT_TRUE(x.WaitForWindows(pid, 1)) << "no window: " << testsupport::ProcessState(program);
     const int shown = x.ShownWindows(pid);
     bool ended = false;
     for (int attempt = 0; attempt < 3 && !ended; ++attempt) {

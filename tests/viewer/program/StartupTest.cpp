@@ -23,9 +23,9 @@ class Startup : public ViewerProcess {};
 
 TEST_F(Startup, WithoutStoredWindowsTheFirstRunWindowShowsItsDefaultPicture) {
     Start();
-    ASSERT_EQ(WindowList.size(), 1);
-    TForm1* w = WindowList.first();
-    EXPECT_EQ(w, Form1);
+    ASSERT_EQ(Program().WindowList.size(), 1);
+    TForm1* w = Program().WindowList.first();
+    EXPECT_EQ(w, Program().Form1);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->pos(), QPoint(20, 20));
     EXPECT_EQ(w->Label1->text(), "Use context menu or drag file to image...");
@@ -48,44 +48,44 @@ TEST_F(Startup, WithoutStoredWindowsTheFirstRunWindowShowsItsDefaultPicture) {
 TEST_F(Startup, AnEmptyListIniAlsoGivesTheFirstRunWindow) {
     WriteListIni("; nothing stored yet\r\n");
     Start();
-    ASSERT_EQ(WindowList.size(), 1);
-    EXPECT_EQ(WindowList.first()->pos(), QPoint(20, 20));
+    ASSERT_EQ(Program().WindowList.size(), 1);
+    EXPECT_EQ(Program().WindowList.first()->pos(), QPoint(20, 20));
 }
 
 TEST_F(Startup, AFirstRunWindowWhoseSectionCannotBeWrittenStillShows) {
     QDir().mkpath(dataDir + "list.ini"); // a folder where the file should be
     Start();
-    ASSERT_EQ(WindowList.size(), 1);
+    ASSERT_EQ(Program().WindowList.size(), 1);
     EXPECT_EQ(messages.size(), 1) << messages.join("\n").toStdString();
-    EXPECT_TRUE(Form1->isVisible());
-    EXPECT_EQ(Form1->pos(), QPoint(20, 20));
-    EXPECT_EQ(Form1->Label1->text(), "Use context menu or drag file to image...");
+    EXPECT_TRUE(Program().Form1->isVisible());
+    EXPECT_EQ(Program().Form1->pos(), QPoint(20, 20));
+    EXPECT_EQ(Program().Form1->Label1->text(), "Use context menu or drag file to image...");
 }
 
 TEST_F(Startup, DataFoldersAndTheCacheAreMade) {
     Start();
     EXPECT_TRUE(QFileInfo(dataDir + "Lists").isDir());
     EXPECT_TRUE(QFileInfo(qEnvironmentVariable("XDG_CACHE_HOME") + "/Korvest/Glimmora/Cache").isDir());
-    EXPECT_EQ(FadeValue, 200);
+    EXPECT_EQ(Program().FadeValue, 200);
 }
 
 TEST_F(Startup, ThePlayPanelModeComesFromConfIni) {
     WriteData("conf.ini", "[Basic]\r\nFadeValue=200\r\n[PlayControl]\r\nShowMode=0\r\n");
     Start();
-    EXPECT_EQ(PultForm->ShowMode, smShow);
+    EXPECT_EQ(Program().PultForm->ShowMode, smShow);
 }
 
 TEST_F(Startup, ThreeSectionsGiveThreeWindowsInFileOrder) {
     WriteListIni("[300]\r\nLeft=40\r\nTop=50\r\n[100]\r\nLeft=400\r\nTop=60\r\n[200]\r\n");
     Start();
-    ASSERT_EQ(WindowList.size(), 3);
-    EXPECT_EQ(WindowList.at(0), Form1);
-    EXPECT_EQ(WindowList.at(0)->ID, "300");
-    EXPECT_EQ(WindowList.at(1)->ID, "100");
-    EXPECT_EQ(WindowList.at(2)->ID, "200");
-    EXPECT_EQ(WindowList.at(0)->pos(), QPoint(40, 50));
-    EXPECT_EQ(WindowList.at(1)->pos(), QPoint(400, 60));
-    for (TForm1* w : WindowList) {
+    ASSERT_EQ(Program().WindowList.size(), 3);
+    EXPECT_EQ(Program().WindowList.at(0), Program().Form1);
+    EXPECT_EQ(Program().WindowList.at(0)->ID, "300");
+    EXPECT_EQ(Program().WindowList.at(1)->ID, "100");
+    EXPECT_EQ(Program().WindowList.at(2)->ID, "200");
+    EXPECT_EQ(Program().WindowList.at(0)->pos(), QPoint(40, 50));
+    EXPECT_EQ(Program().WindowList.at(1)->pos(), QPoint(400, 60));
+    for (TForm1* w : Program().WindowList) {
         EXPECT_TRUE(w->isVisible());
         EXPECT_TRUE(w->WebTimer->Enabled()) << "every restored window plays";
         EXPECT_EQ(w->PlayCount, 0) << "the first step has taken its turn";
@@ -95,8 +95,8 @@ TEST_F(Startup, ThreeSectionsGiveThreeWindowsInFileOrder) {
 TEST_F(Startup, ASectionWithoutKeysGivesTheDefaults) {
     WriteListIni("[555]\r\n");
     Start();
-    ASSERT_EQ(WindowList.size(), 1);
-    TForm1* w = WindowList.first();
+    ASSERT_EQ(Program().WindowList.size(), 1);
+    TForm1* w = Program().WindowList.first();
     EXPECT_EQ(w->pos(), QPoint(0, 0));
     EXPECT_EQ(w->Image1->size(), QSize(320, 240));
     EXPECT_EQ(w->FrameWidth(), 8);
@@ -150,19 +150,19 @@ TEST_F(Startup, AWindowWithoutAPictureShowsTheDefaultPictureInItsProportions) {
     WriteListIni("[1]\r\nImageWidth=320\r\nImageHeight=320\r\n[2]\r\nImageWidth=400\r\nImageHeight=150\r\n"
                  "[3]\r\nImageWidth=150\r\nImageHeight=400\r\n[4]\r\nImageWidth=320\r\nImageHeight=240\r\n");
     Start();
-    ASSERT_EQ(WindowList.size(), 4);
+    ASSERT_EQ(Program().WindowList.size(), 4);
     // A new window takes its source's area; its item never arrives.
-    TForm1* made = WindowList.first()->NewWindowFromItem(Pictures() + "/missing.jpg");
+    TForm1* made = Program().WindowList.first()->NewWindowFromItem(Pictures() + "/missing.jpg");
     ASSERT_NE(made, nullptr);
     WaitForLoad(made);
     const struct {
         TForm1* Window;
         QRect Drawn;
     } cases[] = {
-        {WindowList.at(0), QRect(0, 40, 320, 240)},
-        {WindowList.at(1), QRect(100, 0, 200, 150)},
-        {WindowList.at(2), QRect(0, 144, 150, 112)},
-        {WindowList.at(3), QRect(0, 0, 320, 240)},
+        {Program().WindowList.at(0), QRect(0, 40, 320, 240)},
+        {Program().WindowList.at(1), QRect(100, 0, 200, 150)},
+        {Program().WindowList.at(2), QRect(0, 144, 150, 112)},
+        {Program().WindowList.at(3), QRect(0, 0, 320, 240)},
         {made, QRect(0, 40, 320, 240)},
     };
     for (const auto& c : cases) {
@@ -183,12 +183,12 @@ TEST_F(Startup, StoredSettingsAreApplied) {
         "ImageWidth=200\r\nImageHeight=300\r\nFrameWidth=3\r\nMaxBlendValue=128\r\nFrameColor=65280\r\n"
         "Interval=45\r\nTop=70\r\nLeft=80\r\n");
     Start();
-    ASSERT_EQ(WindowList.size(), 1);
-    TForm1* w = WindowList.first();
+    ASSERT_EQ(Program().WindowList.size(), 1);
+    TForm1* w = Program().WindowList.first();
     EXPECT_TRUE(w->RealSize);
-    EXPECT_TRUE(w->aRealSize->isChecked());
+    EXPECT_TRUE(w->Commands().aRealSize->isChecked());
     EXPECT_TRUE(w->RandomOrder);
-    EXPECT_TRUE(w->aRandomOrder->isChecked());
+    EXPECT_TRUE(w->Commands().aRandomOrder->isChecked());
     EXPECT_FALSE(w->CaptionVisible);
     EXPECT_FALSE(w->LoadingVisible);
     EXPECT_EQ(w->Label1->FontColor(), 255);
@@ -213,7 +213,7 @@ TEST_F(Startup, StoredSettingsAreApplied) {
 TEST_F(Startup, SettingsAppliedToARunningWindowReplaceItsOwn) {
     WriteListIni("[1]\r\nStayOnTop=1\r\nImageWidth=200\r\nImageHeight=100\r\n");
     Start();
-    TForm1* w = WindowList.first();
+    TForm1* w = Program().WindowList.first();
     ASSERT_TRUE(w->OnTop());
     TWindowSettings s;
     s.ImageWidth = 150;
@@ -225,7 +225,7 @@ TEST_F(Startup, SettingsAppliedToARunningWindowReplaceItsOwn) {
     s.Left = 44;
     w->ApplySettings(s);
     EXPECT_FALSE(w->OnTop());
-    EXPECT_FALSE(w->aStayonTop->isChecked());
+    EXPECT_FALSE(w->Commands().aStayonTop->isChecked());
     EXPECT_FALSE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(w->Image1->size(), QSize(150, 250));
     EXPECT_EQ(w->MaxSize, 250);
@@ -241,33 +241,33 @@ TEST_F(Startup, SettingsAppliedToARunningWindowReplaceItsOwn) {
 TEST_F(Startup, TheFirstWindowMayGoLikeAnyOther) {
     WriteListIni("[1]\r\n[2]\r\n");
     Start();
-    ASSERT_EQ(WindowList.first(), Form1);
-    TForm1* second = WindowList.at(1);
-    delete WindowList.first();
-    EXPECT_EQ(Form1, nullptr);
-    EXPECT_EQ(WindowList, QList<TForm1*>{second});
+    ASSERT_EQ(Program().WindowList.first(), Program().Form1);
+    TForm1* second = Program().WindowList.at(1);
+    delete Program().WindowList.first();
+    EXPECT_EQ(Program().Form1, nullptr);
+    EXPECT_EQ(Program().WindowList, QList<TForm1*>{second});
 }
 
 TEST_F(Startup, ALongSectionNameIsTheWindowsIdAndGainsNoSecondSection) {
     const QString name = QString(300, 'w');
     WriteListIni("[" + name.toUtf8() + "]\r\nImageWidth=200\r\n");
     Start();
-    ASSERT_EQ(WindowList.size(), 1);
-    EXPECT_EQ(WindowList.first()->ID, name);
+    ASSERT_EQ(Program().WindowList.size(), 1);
+    EXPECT_EQ(Program().WindowList.first()->ID, name);
     EXPECT_EQ(TIniFile(dataDir + "list.ini").ReadSections(), QStringList{name});
 }
 
 TEST_F(Startup, AWindowOnTopStaysOnTopAndIsStoredSo) {
     WriteListIni("[1]\r\nStayOnTop=1\r\n[2]\r\n");
     Start();
-    ASSERT_EQ(WindowList.size(), 2);
-    TForm1* top = WindowList.at(0);
+    ASSERT_EQ(Program().WindowList.size(), 2);
+    TForm1* top = Program().WindowList.at(0);
     EXPECT_TRUE(top->OnTop());
     EXPECT_TRUE(top->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_TRUE(top->aStayonTop->isChecked());
+    EXPECT_TRUE(top->Commands().aStayonTop->isChecked());
     EXPECT_TRUE(top->isVisible());
-    EXPECT_FALSE(WindowList.at(1)->OnTop());
-    EXPECT_FALSE(WindowList.at(1)->aStayonTop->isChecked());
+    EXPECT_FALSE(Program().WindowList.at(1)->OnTop());
+    EXPECT_FALSE(Program().WindowList.at(1)->Commands().aStayonTop->isChecked());
     TIniFile list(dataDir + "list.ini");
     EXPECT_EQ(list.ReadString("1", "StayOnTop", ""), "1");
     EXPECT_FALSE(list.ValueExists("2", "StayOnTop"));
@@ -284,9 +284,9 @@ TEST_F(Startup, AFrameFolderThatIsGoneGivesThePlainFrameAndStaysStored) {
         ("[1]\r\nImageFrame=" + Pictures() + "/Gone\r\n[2]\r\nImageFrame=" + Pictures() + "/Glass\r\n")
             .toUtf8());
     Start();
-    ASSERT_EQ(WindowList.size(), 2);
-    EXPECT_EQ(WindowList.at(0)->ImageFrame(), "");
-    EXPECT_EQ(WindowList.at(1)->ImageFrame(), Pictures() + "/Glass");
+    ASSERT_EQ(Program().WindowList.size(), 2);
+    EXPECT_EQ(Program().WindowList.at(0)->ImageFrame(), "");
+    EXPECT_EQ(Program().WindowList.at(1)->ImageFrame(), Pictures() + "/Glass");
     TIniFile list(dataDir + "list.ini");
     EXPECT_EQ(list.ReadString("1", "ImageFrame", ""), Pictures() + "/Gone");
 }
@@ -295,7 +295,7 @@ TEST_F(Startup, ThePlaylistFileIsReadWithItsAge) {
     WriteListIni("[9]\r\n");
     WritePlayListFile("9", {"/nowhere/a.jpg", "/nowhere/b.jpg"});
     Start();
-    TForm1* w = WindowList.first();
+    TForm1* w = Program().WindowList.first();
     EXPECT_EQ(w->PlayList, QStringList({"/nowhere/a.jpg", "/nowhere/b.jpg"}));
     EXPECT_EQ(w->PlayListTime, dosdatetime::FileAge(dataDir + "Lists/9.lst"));
 }
@@ -306,7 +306,7 @@ TEST_F(Startup, TheFirstPictureIsFittedIntoTheStoredBox) {
     WriteListIni("[1]\r\nImageWidth=150\r\nImageHeight=100\r\n");
     WritePlayListFile("1", {Pictures() + "/wide.bmp"});
     Start();
-    TForm1* w = WindowList.first();
+    TForm1* w = Program().WindowList.first();
     WaitForLoad(w);
     EXPECT_FALSE(w->IsEmpty);
     EXPECT_EQ(w->Image1->size(), QSize(150, 75));
@@ -321,13 +321,13 @@ TEST_F(Startup, AnUnreadablePlaylistIsReportedAndTheOtherWindowsComeUp) {
     QDir().mkpath(dataDir + "Lists/1.lst"); // a folder where the file should be: it cannot be read
     WritePlayListFile("2", {"/nowhere/b.jpg"});
     Start();
-    ASSERT_EQ(WindowList.size(), 2);
+    ASSERT_EQ(Program().WindowList.size(), 2);
     EXPECT_EQ(messages.size(), 1) << messages.join("\n").toStdString();
-    EXPECT_TRUE(WindowList.at(0)->isVisible());
-    EXPECT_TRUE(WindowList.at(0)->PlayList.isEmpty());
-    EXPECT_EQ(WindowList.at(0)->pos(), QPoint(30, 0)) << "its settings apply all the same";
-    EXPECT_TRUE(WindowList.at(1)->isVisible());
-    EXPECT_EQ(WindowList.at(1)->PlayList, QStringList({"/nowhere/b.jpg"}));
+    EXPECT_TRUE(Program().WindowList.at(0)->isVisible());
+    EXPECT_TRUE(Program().WindowList.at(0)->PlayList.isEmpty());
+    EXPECT_EQ(Program().WindowList.at(0)->pos(), QPoint(30, 0)) << "its settings apply all the same";
+    EXPECT_TRUE(Program().WindowList.at(1)->isVisible());
+    EXPECT_EQ(Program().WindowList.at(1)->PlayList, QStringList({"/nowhere/b.jpg"}));
 }
 
 // Settings and playlist files of a gigabyte (sparse) are refused unread, and whatever the program
@@ -342,8 +342,8 @@ TEST_F(Startup, FilesTooLargeToReadAreReportedAndNeverWrittenOver) {
     WriteListIni("[1]\r\nLeft=30\r\n");
     grow(playList, "/p/first.jpg\r\n");
     Start();
-    ASSERT_EQ(WindowList.size(), 1);
-    TForm1* w = WindowList.first();
+    ASSERT_EQ(Program().WindowList.size(), 1);
+    TForm1* w = Program().WindowList.first();
     EXPECT_TRUE(w->isVisible());
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(playList)) << messages[0].toStdString();
@@ -353,16 +353,15 @@ TEST_F(Startup, FilesTooLargeToReadAreReportedAndNeverWrittenOver) {
     EXPECT_THROW(w->AddToPlayList({picture}), EInOutError);
     EXPECT_THROW(w->SetSource(picture), EInOutError);
     EXPECT_EQ(QFileInfo(playList).size(), qint64(1) << 30);
-    delete w;
-    ProcessTearDown();
+    Restart();
 
     // The same for list.ini: nothing is read from it, every setting written is refused, the file stays.
     const QString listIni = dataDir + "list.ini";
     grow(listIni, "[1]\r\nLeft=30\r\n");
     messages.clear();
     Start();
-    ASSERT_EQ(WindowList.size(), 1);
-    EXPECT_TRUE(WindowList.first()->isVisible());
+    ASSERT_EQ(Program().WindowList.size(), 1);
+    EXPECT_TRUE(Program().WindowList.first()->isVisible());
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_TRUE(messages[0].contains(listIni)) << messages.join("\n").toStdString();
     EXPECT_TRUE(messages[0].contains("too large")) << messages[0].toStdString();
@@ -378,8 +377,8 @@ TEST_F(Startup, SizesBeyondTheScreenAreBroughtWithinItAndNotWrittenBack) {
                  "Left=-2147483648\r\nTop=2147483647\r\nCaptionFontSize=2147483647\r\n");
     const QByteArray stored = testsupport::ReadBytes(dataDir + "list.ini");
     Start();
-    ASSERT_EQ(WindowList.size(), 1);
-    TForm1* w = WindowList.first();
+    ASSERT_EQ(Program().WindowList.size(), 1);
+    TForm1* w = Program().WindowList.first();
     const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
     EXPECT_LE(w->Image1->width(), desktop.width());
     EXPECT_LE(w->Image1->height(), desktop.height());
@@ -405,9 +404,9 @@ TEST_F(Startup, AStoredBoxLargerThanTheDesktopIsShownInsideItAndStaysStored) {
         "[1]\r\nImageWidth=2400\r\nImageHeight=1300\r\n[2]\r\nImageWidth=2400\r\nImageHeight=1300\r\n");
     WritePlayListFile("1", {Pictures() + "/wide.bmp"});
     Start();
-    ASSERT_EQ(WindowList.size(), 2);
-    TForm1* playing = WindowList.at(0);
-    TForm1* empty = WindowList.at(1);
+    ASSERT_EQ(Program().WindowList.size(), 2);
+    TForm1* playing = Program().WindowList.at(0);
+    TForm1* empty = Program().WindowList.at(1);
     const QSize inside = FitBoxInside({2400, 1300}, desktop.size());
     EXPECT_NEAR(double(inside.width()) / inside.height(), 2400.0 / 1300, 0.01) << "its shape";
     EXPECT_EQ(empty->Image1->size(), inside);
@@ -435,10 +434,10 @@ TEST_F(Startup, AfterTheUserSetsASizeTheSizeShownIsStored) {
     WriteListIni("[1]\r\nImageWidth=2400\r\nImageHeight=1300\r\n");
     WritePlayListFile("1", {Pictures() + "/wide.bmp"});
     Start();
-    TForm1* w = WindowList.first();
+    TForm1* w = Program().WindowList.first();
     WaitForLoad(w);
     w->MaxSize = 400;
-    w->NormalizeImage(w, 0);
+    w->NormalizeImage(w);
     EXPECT_EQ(w->Image1->size(), QSize(400, 225));
     TIniFile list(dataDir + "list.ini");
     EXPECT_EQ(list.ReadInteger("1", "ImageWidth", 0), 400);
@@ -452,7 +451,7 @@ TEST_F(Startup, APictureOfTheStoredSizeWritesNothing) {
     WriteListIni("[1]\r\nImageWidth=150\r\nImageHeight=100\r\n");
     WritePlayListFile("1", {Pictures() + "/a.bmp", Pictures() + "/b.bmp"});
     Start();
-    TForm1* w = WindowList.first();
+    TForm1* w = Program().WindowList.first();
     WaitForLoad(w);
     const auto inode = [this] {
         struct stat st {};
@@ -463,7 +462,7 @@ TEST_F(Startup, APictureOfTheStoredSizeWritesNothing) {
     w->WebTimerTimer();
     WaitForLoad(w);
     ASSERT_EQ(w->CurPlayCount, 1);
-    w->NormalizeImage(w, 0);
+    w->NormalizeImage(w);
     EXPECT_EQ(testsupport::ReadBytes(dataDir + "list.ini"), bytes);
     EXPECT_EQ(inode(), before) << "list.ini was replaced";
 }
@@ -478,9 +477,9 @@ TEST_F(Startup, PipesInPlaceOfTheFilesAreRefusedWithoutWaiting) {
         Start();
         EXPECT_FALSE(watchdog.Fired()) << "the start waited on the playlist pipe";
     }
-    ASSERT_EQ(WindowList.size(), 1);
-    EXPECT_TRUE(WindowList.first()->isVisible());
-    EXPECT_TRUE(WindowList.first()->PlayList.isEmpty());
+    ASSERT_EQ(Program().WindowList.size(), 1);
+    EXPECT_TRUE(Program().WindowList.first()->isVisible());
+    EXPECT_TRUE(Program().WindowList.first()->PlayList.isEmpty());
     EXPECT_EQ(messages.size(), 1) << messages.join("\n").toStdString();
 }
 
@@ -492,8 +491,8 @@ TEST_F(Startup, APipeInPlaceOfListIniStartsTheFirstRunWindow) {
         Start();
         EXPECT_FALSE(watchdog.Fired()) << "the start waited on the list.ini pipe";
     }
-    ASSERT_EQ(WindowList.size(), 1);
-    EXPECT_TRUE(WindowList.first()->isVisible());
+    ASSERT_EQ(Program().WindowList.size(), 1);
+    EXPECT_TRUE(Program().WindowList.first()->isVisible());
     EXPECT_FALSE(QFileInfo(dataDir + "list.ini").isFile()) << "the pipe is not replaced";
 }
 
@@ -509,7 +508,7 @@ TEST_F(Startup, NewIDsNeverClashWithTheWindowsInUse) {
 
 TEST_F(Startup, EveryActionOfTheFormIsThereUnderItsName) {
     Start();
-    TForm1* w = Form1;
+    TForm1* w = Program().Form1;
     const struct {
         const char* name;
         const char* caption;
@@ -557,7 +556,7 @@ TEST_F(Startup, EveryActionOfTheFormIsThereUnderItsName) {
     for (const char* component : {"Shape1", "Image1", "Label1", "Label3", "lLoading", "Edit1", "PopupMenu1",
                                   "ActionManager1", "pmDrop", "WebTimer", "OpenDialog", "OpenDirDialog"})
         EXPECT_TRUE(w->findChild<QObject*>(component)) << component;
-    // Show-one mode's timer is the process's: the first window may be removed while it runs.
+    // Show-one mode's timer is the program's: the first window may be removed while it runs.
     EXPECT_EQ(w->EnumTimer, TForm1::ShowOneTimer());
     EXPECT_FALSE(w->EnumTimer->Enabled());
     EXPECT_EQ(w->EnumTimer->Interval(), 5000);
@@ -619,8 +618,9 @@ TEST_F(Startup, TheContextMenuInItsOrder) {
                                   "Options...",
                                   "About...",
                                   "Close all"};
-    EXPECT_EQ(MenuLines(Form1->PopupMenu1), expected);
-    EXPECT_EQ(MenuLines(Form1->pmDrop), QStringList({"Replace", "Add to list", "New", "-", "Cancel"}));
+    EXPECT_EQ(MenuLines(Program().Form1->Commands().PopupMenu1), expected);
+    EXPECT_EQ(MenuLines(Program().Form1->Commands().pmDrop),
+              QStringList({"Replace", "Add to list", "New", "-", "Cancel"}));
 }
 
 TEST_F(Startup, SectionNamesThatAreNoIDsNeverNameAFileOutsideTheLists) {
@@ -632,21 +632,21 @@ TEST_F(Startup, SectionNamesThatAreNoIDsNeverNameAFileOutsideTheLists) {
     WriteListIni("[../../outside]\r\n[/tmp/x]\r\n[7]\r\n");
     WritePlayListFile("7", {picture});
     Start();
-    ASSERT_EQ(WindowList.size(), 3);
-    TForm1* hostile = WindowList.at(0);
+    ASSERT_EQ(Program().WindowList.size(), 3);
+    TForm1* hostile = Program().WindowList.at(0);
     EXPECT_EQ(hostile->ID, "../../outside");
-    EXPECT_TRUE(WindowList.at(1)->PlayList.isEmpty());
-    EXPECT_EQ(WindowList.at(2)->ID, "7");
-    EXPECT_EQ(WindowList.at(2)->PlayList, QStringList{picture});
-    for (TForm1* w : WindowList)
+    EXPECT_TRUE(Program().WindowList.at(1)->PlayList.isEmpty());
+    EXPECT_EQ(Program().WindowList.at(2)->ID, "7");
+    EXPECT_EQ(Program().WindowList.at(2)->PlayList, QStringList{picture});
+    for (TForm1* w : Program().WindowList)
         WaitForLoad(w);
     EXPECT_TRUE(hostile->PlayList.isEmpty()) << "the file outside the lists folder is not read";
     EXPECT_TRUE(hostile->IsEmpty);
-    EXPECT_FALSE(WindowList.at(2)->IsEmpty);
+    EXPECT_FALSE(Program().WindowList.at(2)->IsEmpty);
 
     // Its playlist is written inside the lists folder, the file outside stays as it was.
     chosenFiles = {picture};
-    hostile->aAddToList->trigger();
+    hostile->Commands().aAddToList->trigger();
     EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
     EXPECT_EQ(testsupport::ReadBytes(outside), picture.toUtf8() + "\r\n");
     EXPECT_EQ(QFileInfo(hostile->PlayListFile()).absolutePath(), dataDir + "Lists");
@@ -676,8 +676,8 @@ TEST_F(Startup, CloseAllEndsTheProgramWithoutWritingAnything) {
     Start();
     const QByteArray before = testsupport::ReadBytes(dataDir + "list.ini");
     const QStringList files = QDir(dataDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    Form1->aCloseAll->trigger();
-    EXPECT_TRUE(MainForm->Closed());
+    Program().Form1->Commands().aCloseAll->trigger();
+    EXPECT_TRUE(Program().MainForm->Closed());
     EXPECT_EQ(testsupport::ReadBytes(dataDir + "list.ini"), before);
     EXPECT_EQ(QDir(dataDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), files);
 }

@@ -22,8 +22,8 @@ protected:
         }
         WriteListIni(ini);
         Start();
-        ASSERT_EQ(WindowList.size(), count);
-        for (TForm1* window : WindowList)
+        ASSERT_EQ(Program().WindowList.size(), count);
+        for (TForm1* window : Program().WindowList)
             WaitForLoad(window);
     }
     QString Picture(const QString& name, QColor colour) {
@@ -46,7 +46,7 @@ protected:
 
 TEST_F(RealFades, AFadeGoesToNothingAndBackWithFadingSetWhileItRuns) {
     StartWindows(1, "MaxBlendValue=200\r\n");
-    TForm1* w = WindowList.first();
+    TForm1* w = Program().WindowList.first();
     EXPECT_EQ(w->AlphaBlendValue(), 200);
     int lowest = 255;
     bool fadingSeen = false;
@@ -70,8 +70,8 @@ TEST_F(RealFades, AFadeGoesToNothingAndBackWithFadingSetWhileItRuns) {
 
 TEST_F(RealFades, TwoWindowsFadeAtTheSameTime) {
     StartWindows(2);
-    TForm1* first = WindowList.at(0);
-    TForm1* second = WindowList.at(1);
+    TForm1* first = Program().WindowList.at(0);
+    TForm1* second = Program().WindowList.at(1);
     // Both opacities moving in the same few milliseconds, again and again: neither fade holds the other.
     int together = 0;
     int firstBefore = first->AlphaBlendValue(), secondBefore = second->AlphaBlendValue();
@@ -95,7 +95,7 @@ TEST_F(RealFades, TwoWindowsFadeAtTheSameTime) {
 
 TEST_F(RealFades, AWindowRemovedDuringItsOwnFadeEndsItsLoad) {
     StartWindows(2);
-    QPointer<TForm1> w = WindowList.at(0);
+    QPointer<TForm1> w = Program().WindowList.at(0);
     w->WebTimerTimer();
     const QPointer<TImageLoader> loader = w->CurLoader();
     ASSERT_TRUE(loader);
@@ -104,7 +104,7 @@ TEST_F(RealFades, AWindowRemovedDuringItsOwnFadeEndsItsLoad) {
     QTimer::singleShot(0, w, [w] { w->deleteLater(); });
     EXPECT_TRUE(WaitFor([&] { return !w && !loader; })) << "the loader still waits for the fade";
     // The other window plays on.
-    TForm1* other = WindowList.at(0);
+    TForm1* other = Program().WindowList.at(0);
     other->WebTimerTimer();
     WaitForLoad(other);
     EXPECT_EQ(other->ImageURL, Pictures() + "/b.bmp");
@@ -112,7 +112,7 @@ TEST_F(RealFades, AWindowRemovedDuringItsOwnFadeEndsItsLoad) {
 
 TEST_F(RealFades, ANewerLoadDuringAFadeLeavesTheOlderHandOverWhole) {
     StartWindows(1);
-    TForm1* w = WindowList.first();
+    TForm1* w = Program().WindowList.first();
     ASSERT_EQ(w->ImageURL, Pictures() + "/a.bmp");
     // What the window shows, with its opacity, at each change of picture; and the highest opacity
     // between the changes.
@@ -143,7 +143,7 @@ TEST_F(RealFades, ANewerLoadDuringAFadeLeavesTheOlderHandOverWhole) {
 
 TEST_F(RealFades, TheSlideshowStepIsSkippedWhileALoadWaitsForItsFade) {
     StartWindows(1);
-    TForm1* w = WindowList.first();
+    TForm1* w = Program().WindowList.first();
     w->WebTimerTimer();
     ASSERT_TRUE(WaitFor([&] { return w->Fading; }));
     const int playCount = w->PlayCount;

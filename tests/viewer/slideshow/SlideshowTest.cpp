@@ -31,7 +31,7 @@ protected:
         WriteListIni("[1]\r\n" + keys);
         WritePlayListFile("1", items);
         Start();
-        w = WindowList.first();
+        w = Program().WindowList.first();
         viewertest::ViewerProcess::WaitForLoad(w);
         return w;
     }
@@ -40,11 +40,11 @@ protected:
         viewertest::ViewerProcess::WaitForLoad(w);
     }
     void Next() {
-        w->aNext->trigger();
+        w->Commands().aNext->trigger();
         viewertest::ViewerProcess::WaitForLoad(w);
     }
     void Previous() {
-        w->aPrevious->trigger();
+        w->Commands().aPrevious->trigger();
         viewertest::ViewerProcess::WaitForLoad(w);
     }
     // Whether a step started a load, seen right after it.
@@ -190,13 +190,13 @@ TEST_F(Slideshow, RandomOrderDrawsFromThePlaylistAndSkipsThePictureShown) {
 
 TEST_F(Slideshow, RandomOrderIsSwitchedAndStored) {
     StartWith({Picture("a.bmp")});
-    w->aRandomOrder->trigger();
+    w->Commands().aRandomOrder->trigger();
     EXPECT_TRUE(w->RandomOrder);
-    EXPECT_TRUE(w->aRandomOrder->isChecked());
+    EXPECT_TRUE(w->Commands().aRandomOrder->isChecked());
     EXPECT_EQ(TIniFile(dataDir + "list.ini").ReadString("1", "RandomOrder", ""), "1");
-    w->aRandomOrder->trigger();
+    w->Commands().aRandomOrder->trigger();
     EXPECT_FALSE(w->RandomOrder);
-    EXPECT_FALSE(w->aRandomOrder->isChecked());
+    EXPECT_FALSE(w->Commands().aRandomOrder->isChecked());
     EXPECT_EQ(TIniFile(dataDir + "list.ini").ReadString("1", "RandomOrder", ""), "0");
 }
 
@@ -215,12 +215,12 @@ TEST_F(Slideshow, APlaylistChangedBehindTheWindowsBackIsPlayedAtTheNextStep) {
 
 TEST_F(Slideshow, NextItemWhilePausedStepsOnceAndStaysPaused) {
     StartWith({Picture("a.bmp"), Picture("b.bmp")});
-    w->aPause->trigger();
+    w->Commands().aPause->trigger();
     EXPECT_FALSE(w->WebTimer->Enabled());
     Next();
     EXPECT_EQ(Shown(), Picture("b.bmp"));
     EXPECT_FALSE(w->WebTimer->Enabled());
-    w->aPlay->trigger();
+    w->Commands().aPlay->trigger();
     EXPECT_TRUE(w->WebTimer->Enabled());
     Next();
     EXPECT_EQ(Shown(), Picture("a.bmp"));
@@ -238,7 +238,7 @@ TEST_F(Slideshow, AStepWhileALoadRunsOnlyNotesTheTime) {
     EXPECT_TRUE(w->LastImageTime.isValid());
     EXPECT_EQ(w->CurLoader(), running);
     EXPECT_EQ(w->PlayCount, count);
-    w->aNext->trigger();
+    w->Commands().aNext->trigger();
     EXPECT_EQ(w->PlayCount, count);
     WaitForLoad(w);
     EXPECT_EQ(Shown(), Picture("b.bmp"));
@@ -298,21 +298,21 @@ TEST_F(Slideshow, ANewSourceAfterPreviousShowsAtOnceAndKeepsTheHistory) {
         {"To image(s)", Picture("c.bmp"), Picture("c.bmp"),
          [&] {
              chosenFiles = {Picture("c.bmp")};
-             w->aSetImage->trigger();
+             w->Commands().aSetImage->trigger();
          }},
         {"To folder", folder, folder + "/p.bmp",
          [&] {
              chosenFolder = folder;
-             w->aSetDirectory->trigger();
+             w->Commands().aSetDirectory->trigger();
          }},
         {"To script", script, Picture("d.bmp"),
          [&] {
              chosenFiles = {script};
-             w->aSetScript->trigger();
+             w->Commands().aSetScript->trigger();
          }},
     };
     StartWith({Picture("e.bmp")});
-    w->aPause->trigger();
+    w->Commands().aPause->trigger();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const QString before = Shown();
@@ -340,7 +340,7 @@ TEST_F(Slideshow, PreviousWithoutHistoryDropsTheLoadInProgress) {
     w->WebTimerTimer();
     TImageLoader* running = w->CurLoader();
     ASSERT_TRUE(running);
-    w->aPrevious->trigger(); // one entry only: nothing to go back to
+    w->Commands().aPrevious->trigger(); // one entry only: nothing to go back to
     WaitForLoad(w);
     EXPECT_EQ(Shown(), Picture("a.bmp")) << "the dropped load is never shown";
     EXPECT_EQ(w->HistoryList.Count(), 1);
@@ -349,7 +349,7 @@ TEST_F(Slideshow, PreviousWithoutHistoryDropsTheLoadInProgress) {
 TEST_F(Slideshow, ToImagesWithThreeFiles) {
     StartWith({Picture("e.bmp")});
     chosenFiles = {Picture("a.bmp"), Picture("b.bmp"), Picture("c.bmp")};
-    w->aSetImage->trigger();
+    w->Commands().aSetImage->trigger();
     WaitForLoad(w);
     ASSERT_EQ(fileRequests.size(), 1u);
     EXPECT_EQ(fileRequests.front().FilterIndex, 1);
@@ -361,17 +361,44 @@ TEST_F(Slideshow, ToImagesWithThreeFiles) {
     EXPECT_EQ(ShownAfterSteps(3), PicturesNamed({"b.bmp", "c.bmp", "a.bmp"}));
     // The next picture dialog starts where the last choice was made.
     chosenFiles.clear();
-    w->aSetImage->trigger();
+    w->Commands().aSetImage->trigger();
     EXPECT_EQ(fileRequests.back().InitialDir, Pictures() + "/");
     EXPECT_EQ(w->PlayList.size(), 3) << "a cancelled dialog changes nothing";
 }
 
 TEST_F(Slideshow, ToScriptStartsInTheScriptsFolder) {
     StartWith({Picture("a.bmp")});
-    w->aSetScript->trigger();
+    w->Commands().aSetScript->trigger();
     ASSERT_EQ(fileRequests.size(), 1u);
     EXPECT_EQ(fileRequests.front().FilterIndex, 2);
     EXPECT_TRUE(fileRequests.front().InitialDir.endsWith("/Scripts"));
+}
+
+TEST_F(Slideshow, EachDialogStartsInItsOwnFolderWhateverWasChosenBefore) {
+    StartWith({Picture("a.bmp")});
+    chosenFiles = {Picture("b.bmp")};
+    w->Commands().aSetImage->trigger();
+    WaitForLoad(w);
+    const QString scripts = Pictures() + "/scripts";
+    testsupport::WriteBytes(scripts + "/s.script", "begin end.");
+    chosenFiles = {scripts + "/s.script"};
+    w->Commands().aSetScript->trigger();
+    EXPECT_TRUE(fileRequests.back().InitialDir.endsWith("/Scripts"));
+    EXPECT_EQ(fileRequests.back().FileName, "") << "a name chosen before would open the pictures' folder";
+    EXPECT_EQ(TIniFile(dataDir + "conf.ini").ReadString("InitFolders", "Images", ""), scripts + "/")
+        << "the set-script command stores its folder for the next picture choice";
+    WaitForLoad(w);
+
+    chosenFolder = Pictures();
+    w->Commands().aSetDirectory->trigger();
+    EXPECT_EQ(fileRequests.back().InitialDir, "") << "the first folder choice starts at the root";
+    WaitForLoad(w);
+    chosenFolder.clear();
+    w->Commands().aAddDirToList->trigger();
+    EXPECT_EQ(fileRequests.back().Kind, TFileDialogKind::Folder);
+    EXPECT_EQ(fileRequests.back().InitialDir, Pictures())
+        << "a folder choice starts where the last one ended";
+    EXPECT_EQ(w->PlayList, QStringList{Pictures()}) << "a cancelled folder dialog adds nothing";
 }
 
 TEST_F(Slideshow, ToFolderMakesTheFolderThePlaylist) {
@@ -379,7 +406,7 @@ TEST_F(Slideshow, ToFolderMakesTheFolderThePlaylist) {
     WritePicture(folder + "/p.bmp", 90, 60, Qt::red);
     StartWith({Picture("a.bmp")});
     chosenFolder = folder;
-    w->aSetDirectory->trigger();
+    w->Commands().aSetDirectory->trigger();
     WaitForLoad(w);
     EXPECT_EQ(w->PlayList, QStringList{folder});
     EXPECT_EQ(Shown(), folder + "/p.bmp");
@@ -389,12 +416,12 @@ TEST_F(Slideshow, ToFolderMakesTheFolderThePlaylist) {
 TEST_F(Slideshow, AddedItemsComeInTheirTurnWithoutALoad) {
     StartWith({Picture("a.bmp")});
     chosenFiles = {Picture("b.bmp"), Picture("c.bmp")};
-    w->aAddToList->trigger();
+    w->Commands().aAddToList->trigger();
     EXPECT_EQ(w->CurLoader(), nullptr);
     chosenFolder = Pictures();
-    w->aAddDirToList->trigger();
+    w->Commands().aAddDirToList->trigger();
     chosenFiles = {Pictures() + "/x.script"};
-    w->aAddScript->trigger();
+    w->Commands().aAddScript->trigger();
     const QStringList expected = {Picture("a.bmp"), Picture("b.bmp"), Picture("c.bmp"), Pictures(),
                                   Pictures() + "/x.script"};
     EXPECT_EQ(w->PlayList, expected);
@@ -409,7 +436,7 @@ TEST_F(Slideshow, AFailedPlaylistWriteIsReportedAndTheListKeepsTheChange) {
     QFile::remove(dataDir + "Lists/1.lst");
     QDir().mkpath(dataDir + "Lists/1.lst"); // the file cannot be written
     chosenFiles = {Picture("b.bmp")};
-    w->aAddToList->trigger();
+    w->Commands().aAddToList->trigger();
     EXPECT_EQ(messages.size(), 1);
     EXPECT_EQ(w->PlayList, QStringList({Picture("a.bmp"), Picture("b.bmp")}));
     Step();
@@ -433,9 +460,9 @@ TEST_F(Slideshow, AListIniThatCannotBeWrittenIsReportedOnceAndThePicturesGoOn) {
     }
     EXPECT_EQ(w->CurPlayCount, 2);
     EXPECT_EQ(w->HistoryList.Count(), 3);
-    w->aRandomOrder->trigger();
+    w->Commands().aRandomOrder->trigger();
     EXPECT_TRUE(w->RandomOrder) << "the window keeps what it could not store";
-    w->aRandomOrder->trigger();
+    w->Commands().aRandomOrder->trigger();
     EXPECT_EQ(messages.size(), 1) << messages.join("\n").toStdString();
 
     // Writable again: the next fit is stored, and a new failure after it is shown again.
@@ -454,8 +481,8 @@ TEST_F(Slideshow, AListIniThatCannotBeWrittenIsReportedOnceAndThePicturesGoOn) {
 TEST_F(Slideshow, RealSizeOnReloadsTheItemUnfittedWithoutAHistoryEntry) {
     StartWith({Picture("b.bmp")}, "ImageWidth=100\r\nImageHeight=100\r\n");
     EXPECT_EQ(w->Image1->size(), QSize(60, 100));
-    w->aRealSize->trigger();
-    EXPECT_TRUE(w->aRealSize->isChecked());
+    w->Commands().aRealSize->trigger();
+    EXPECT_TRUE(w->Commands().aRealSize->isChecked());
     WaitForLoad(w);
     EXPECT_EQ(w->Image1->size(), QSize(120, 200));
     EXPECT_FALSE(w->IsResize);
@@ -463,7 +490,7 @@ TEST_F(Slideshow, RealSizeOnReloadsTheItemUnfittedWithoutAHistoryEntry) {
     EXPECT_EQ(TIniFile(dataDir + "list.ini").ReadString("1", "RealSize", ""), "1");
     EXPECT_EQ(LoadPlayList(dataDir + "Lists/1.lst"), QStringList{Picture("b.bmp")});
     // Off: the picture shrinks in place, nothing is loaded.
-    w->aRealSize->trigger();
+    w->Commands().aRealSize->trigger();
     EXPECT_EQ(w->CurLoader(), nullptr);
     EXPECT_EQ(w->Image1->size(), QSize(60, 100));
     EXPECT_TRUE(w->IsResize);

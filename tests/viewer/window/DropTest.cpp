@@ -22,7 +22,7 @@ protected:
         PictureWindows::SetUp();
         previous = SetPopupMenuHandler([this](const TPopupMenuRequest& request) {
             menus << request.Items;
-            draggingDuringMenu = w && w->Dragging && PultForm->SourceForm() == nullptr;
+            draggingDuringMenu = w && w->Gesture().Dragging() && Program().PultForm->SourceForm() == nullptr;
             return int(request.Items.indexOf(choice));
         });
     }
@@ -76,7 +76,7 @@ class DropMenuChoices : public FileDrop, public ::testing::WithParamInterface<TD
 TEST_P(DropMenuChoices, TheMenuChoiceDecidesWhereAcceptedPathsGo) {
     const TDropCase& c = GetParam();
     StartWindows({{100, 100}});
-    w = WindowList.first();
+    w = Program().WindowList.first();
     QDir(Pictures()).mkpath("dir");
     const auto full = [this](const QString& name) {
         if (name.endsWith(".bmp") && !name.startsWith("1"))
@@ -103,9 +103,9 @@ TEST_P(DropMenuChoices, TheMenuChoiceDecidesWhereAcceptedPathsGo) {
     if (c.Loads) {
         EXPECT_EQ(w->ImageURL, expected.first());
     }
-    EXPECT_FALSE(w->Dragging);
-    EXPECT_EQ(PultForm->SourceForm(), w);
-    EXPECT_EQ(WindowList.size(), 1);
+    EXPECT_FALSE(w->Gesture().Dragging());
+    EXPECT_EQ(Program().PultForm->SourceForm(), w);
+    EXPECT_EQ(Program().WindowList.size(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,24 +128,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FileDrop, NewMakesOneWindowOfTheAcceptedPathsBesideTheDroppedOn) {
     StartWindows({{100, 100}});
-    w = WindowList.first();
+    w = Program().WindowList.first();
     const QStringList accepted{Picture("p.bmp", 60, 40), Picture("q.bmp", 60, 40), Picture("r.bmp", 60, 40)};
     choice = "New";
     Drop({accepted[0], Pictures() + "/skip.png", accepted[1], accepted[2]});
-    ASSERT_EQ(WindowList.size(), 2);
-    TForm1* made = WindowList.last();
+    ASSERT_EQ(Program().WindowList.size(), 2);
+    TForm1* made = Program().WindowList.last();
     EXPECT_EQ(made->PlayList, accepted);
     EXPECT_EQ(Stored(made), accepted);
     EXPECT_EQ(w->PlayList, QStringList{Picture("1.bmp")});
     EXPECT_EQ(made->pos(), w->pos() + QPoint(20, 20));
     WaitForLoad(made);
     EXPECT_EQ(made->ImageURL, accepted.first());
-    EXPECT_FALSE(w->Dragging);
+    EXPECT_FALSE(w->Gesture().Dragging());
 }
 
 TEST_F(FileDrop, AMoveOfferedIsTakenAsACopyAndOtherHostsAreLeftOut) {
     StartWindows({{100, 100}});
-    w = WindowList.first();
+    w = Program().WindowList.first();
     choice = "Add to list";
     // Shift proposes a move.
     EXPECT_EQ(Drop({Picture("m.bmp", 60, 40)}, Qt::ShiftModifier, {QUrl("file://otherhost/x.bmp")}),
@@ -166,7 +166,7 @@ TEST_F(FileDrop, AMoveOfferedIsTakenAsACopyAndOtherHostsAreLeftOut) {
 
 TEST_F(FileDrop, ALongPathIsKeptWhole) {
     StartWindows({{100, 100}});
-    w = WindowList.first();
+    w = Program().WindowList.first();
     QString path = Pictures();
     while (path.size() < 300)
         path += "/" + QString(60, 'd');
@@ -180,7 +180,7 @@ TEST_F(FileDrop, ALongPathIsKeptWhole) {
 
 TEST_F(FileDrop, AFailingWriteShowsTheErrorSkipsTheRestAndEndsTheDrop) {
     StartWindows({{100, 100}});
-    w = WindowList.first();
+    w = Program().WindowList.first();
     // A folder where the playlist file goes: no write can succeed.
     QFile::remove(w->PlayListFile());
     ASSERT_TRUE(QDir().mkpath(w->PlayListFile()));
@@ -189,13 +189,13 @@ TEST_F(FileDrop, AFailingWriteShowsTheErrorSkipsTheRestAndEndsTheDrop) {
     Drop({Picture("a.bmp", 60, 40), Picture("b.bmp", 60, 40)});
     EXPECT_EQ(messages.size(), 1);
     EXPECT_EQ(w->PlayList, (QStringList{Picture("1.bmp"), Pictures() + "/a.bmp", Pictures() + "/b.bmp"}));
-    EXPECT_FALSE(w->Dragging);
-    EXPECT_EQ(PultForm->SourceForm(), w);
+    EXPECT_FALSE(w->Gesture().Dragging());
+    EXPECT_EQ(Program().PultForm->SourceForm(), w);
 }
 
 TEST_F(FileDrop, TheWindowDroppedOnMayGoWhileTheMenuIsOpen) {
     StartWindows({{100, 100}, {400, 100}});
-    w = WindowList.first();
+    w = Program().WindowList.first();
     SetPopupMenuHandler([this](const TPopupMenuRequest&) {
         menus << QStringList();
         delete w;
@@ -203,8 +203,8 @@ TEST_F(FileDrop, TheWindowDroppedOnMayGoWhileTheMenuIsOpen) {
         return 0;
     });
     Drop({Pictures() + "/a.bmp"});
-    EXPECT_EQ(WindowList.size(), 1);
-    EXPECT_EQ(WindowList.first()->PlayList, QStringList{Picture("2.bmp")});
+    EXPECT_EQ(Program().WindowList.size(), 1);
+    EXPECT_EQ(Program().WindowList.first()->PlayList, QStringList{Picture("2.bmp")});
 }
 
 } // namespace
@@ -218,7 +218,7 @@ protected:
     void SetUp() override {
         FileDrop::SetUp();
         StartWindows({{100, 100}});
-        w = WindowList.first();
+        w = Program().WindowList.first();
         testsupport::MakeFifo(Pictures() + "/pipe.jpg");
         ASSERT_TRUE(QFile::link("/dev/zero", Pictures() + "/zero.bmp"));
         socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -268,7 +268,7 @@ TEST_F(HostileDrop, OnAWindowOnlyRegularFilesAndFoldersEnterThePlaylistAndNothin
         SCOPED_TRACE(menu);
         choice = menu;
         testsupport::PipeWatchdog watchdog(Pictures() + "/pipe.jpg");
-        const qsizetype windows = WindowList.size();
+        const qsizetype windows = Program().WindowList.size();
         const QStringList before = w->PlayList;
         Drop(QStringList{Picture("real.bmp", 60, 40)} + Hostile());
         EXPECT_FALSE(watchdog.Fired()) << "the pipe was opened";
@@ -278,19 +278,21 @@ TEST_F(HostileDrop, OnAWindowOnlyRegularFilesAndFoldersEnterThePlaylistAndNothin
         if (QString(menu) == "Add to list")
             expected = before + accepted;
         if (QString(menu) == "New") {
-            ASSERT_EQ(WindowList.size(), windows + 1);
-            target = WindowList.last();
+            ASSERT_EQ(Program().WindowList.size(), windows + 1);
+            target = Program().WindowList.last();
         }
         EXPECT_EQ(target->PlayList, expected);
         EXPECT_EQ(Stored(target), expected);
         EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
         WaitForLoad(target);
-        EXPECT_FALSE(w->Dragging);
+        EXPECT_FALSE(w->Gesture().Dragging());
     }
 }
 
 TEST_F(HostileDrop, AHundredThousandFilesOnAWindowGoInWithOneWrite) {
     const QStringList many = ManyFiles(100000);
+    // Paused, so that only the drop could start a load, however long a busy machine takes over it.
+    w->Commands().aPause->trigger();
     choice = "Add to list";
     Drop(many);
     ASSERT_EQ(w->PlayList.size(), many.size() + 1);
@@ -302,9 +304,9 @@ TEST_F(HostileDrop, AHundredThousandFilesOnAWindowGoInWithOneWrite) {
 
     choice = "New";
     Drop(many);
-    ASSERT_EQ(WindowList.size(), 2);
-    EXPECT_EQ(WindowList.last()->PlayList, many);
-    EXPECT_EQ(Stored(WindowList.last()).size(), many.size());
+    ASSERT_EQ(Program().WindowList.size(), 2);
+    EXPECT_EQ(Program().WindowList.last()->PlayList, many);
+    EXPECT_EQ(Stored(Program().WindowList.last()).size(), many.size());
 }
 
 } // namespace

@@ -9,15 +9,25 @@ using viewertest::PictureWindows;
 
 QList<bool> Visible() {
     QList<bool> visible;
-    for (TForm1* window : WindowList)
+    for (TForm1* window : Program().WindowList)
         visible << window->isVisible();
     return visible;
 }
 
-TEST_F(PictureWindows, ShowOneShowsTheWindowsInTurnAndOffShowsAllOpaque) {
+// Show-one mode with fades that do not pause between their steps; the mode's timer and its delay
+// are the run's, and go with it.
+class ShowOne : public PictureWindows {
+protected:
+    void SetUp() override {
+        PictureWindows::SetUp();
+        TForm1::SetShowOneStepDelay(std::chrono::milliseconds(0));
+    }
+};
+
+TEST_F(ShowOne, ShowsTheWindowsInTurnAndOffShowsAllOpaque) {
     StartWindows({{100, 100}, {300, 100}, {500, 100}}, "MaxBlendValue=120\r\n");
-    TForm1* second = WindowList.at(1);
-    second->aShowOne->trigger();
+    TForm1* second = Program().WindowList.at(1);
+    second->Commands().aShowOne->trigger();
     EXPECT_TRUE(TForm1::ShowOneTimer()->Enabled());
     EXPECT_EQ(Visible(), (QList<bool>{true, false, false}));
     TForm1::EnumTimerTimer();
@@ -29,22 +39,22 @@ TEST_F(PictureWindows, ShowOneShowsTheWindowsInTurnAndOffShowsAllOpaque) {
     EXPECT_TRUE(TForm1::ShowOneTimer()->Enabled());
 
     // The first window goes: the mode goes on without it.
-    delete WindowList.first();
-    Form1 = nullptr;
+    delete Program().WindowList.first();
+    Program().Form1 = nullptr;
     TForm1::EnumTimerTimer();
     EXPECT_EQ(Visible(), (QList<bool>{true, false})) << "with none visible the first comes next";
 
-    second->aShowOne->trigger();
+    second->Commands().aShowOne->trigger();
     EXPECT_FALSE(TForm1::ShowOneTimer()->Enabled());
     EXPECT_EQ(Visible(), (QList<bool>{true, true}));
-    for (TForm1* window : WindowList)
+    for (TForm1* window : Program().WindowList)
         EXPECT_EQ(window->AlphaBlendValue(), 255);
 }
 
 class CaptionEditor : public PictureWindows {
 protected:
     void Edit(const QString& text) {
-        w->aEditLabel->trigger();
+        w->Commands().aEditLabel->trigger();
         ASSERT_TRUE(w->Edit1->isVisibleTo(w));
         ASSERT_FALSE(w->Label1->isVisibleTo(w));
         EXPECT_EQ(w->Edit1->y(), w->Label1->y());
@@ -55,13 +65,13 @@ protected:
         EXPECT_FALSE(w->Edit1->isVisibleTo(w));
         EXPECT_TRUE(w->Label1->isVisibleTo(w));
     }
-    QString StoredCaption() { return ListIni->ReadString(w->ID, "Caption", "<none>"); }
+    QString StoredCaption() { return Program().ListIni->ReadString(w->ID, "Caption", "<none>"); }
     TForm1* w = nullptr;
 };
 
 TEST_F(CaptionEditor, EnterStoresTheTextEscapeAndFocusLossDoNot) {
     StartWindows({{100, 100}});
-    w = WindowList.first();
+    w = Program().WindowList.first();
     const QString shadow = w->Label3->text();
 
     Edit("dropped");

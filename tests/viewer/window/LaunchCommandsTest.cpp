@@ -34,12 +34,8 @@ protected:
         ViewerProcess::SetUp();
         ASSERT_TRUE(programFolder.isValid());
         WriteStandIn(Editor());
-        SetScriptEditorFolder(programFolder.path());
+        Program().ScriptEditorFolder = programFolder.path();
         Start();
-    }
-    void TearDown() override {
-        SetScriptEditorFolder(QString());
-        ViewerProcess::TearDown();
     }
     QString Editor() const { return programFolder.filePath("oseditor"); }
     QString EditorLog() const { return Editor() + ".log"; }
@@ -69,26 +65,26 @@ TEST_F(LaunchCommands, EditScriptOpensTheCurrentScriptOnly) {
     };
     QStringList expected;
     for (const auto& c : cases) {
-        Form1->PlayList = c.playList;
-        Form1->CurPlayCount = c.current;
-        Form1->HistoryList = TPicsHistory();
-        Form1->IsHistory = !c.historyItem.isEmpty();
-        if (Form1->IsHistory) {
-            Form1->HistoryList.Add("u1", c.historyItem, "c", "");
-            Form1->HistoryList.Add("u2", "/s/newer.script", "c", "");
-            Form1->HistoryList.Position = 1;
+        Program().Form1->PlayList = c.playList;
+        Program().Form1->CurPlayCount = c.current;
+        Program().Form1->HistoryList = TPicsHistory();
+        Program().Form1->IsHistory = !c.historyItem.isEmpty();
+        if (Program().Form1->IsHistory) {
+            Program().Form1->HistoryList.Add("u1", c.historyItem, "c", "");
+            Program().Form1->HistoryList.Add("u2", "/s/newer.script", "c", "");
+            Program().Form1->HistoryList.Position = 1;
         }
-        Form1->aEditScript->trigger();
+        Program().Form1->Commands().aEditScript->trigger();
         if (!c.expected.isEmpty()) {
             expected << "1" << c.expected;
             EXPECT_EQ(WaitForLines(EditorLog(), int(expected.size())), expected) << c.label;
         }
     }
     // One more start closes the run: anything started by mistake has written by then.
-    Form1->IsHistory = false;
-    Form1->PlayList = {"/s/last.script"};
-    Form1->CurPlayCount = 0;
-    Form1->aEditScript->trigger();
+    Program().Form1->IsHistory = false;
+    Program().Form1->PlayList = {"/s/last.script"};
+    Program().Form1->CurPlayCount = 0;
+    Program().Form1->Commands().aEditScript->trigger();
     expected << "1"
              << "/s/last.script";
     EXPECT_EQ(WaitForLines(EditorLog(), int(expected.size())), expected);
@@ -99,31 +95,32 @@ TEST_F(LaunchCommands, EditScriptOpensTheCurrentScriptOnly) {
 
 TEST_F(LaunchCommands, NoEditorBesideTheProgramIsNoError) {
     ASSERT_TRUE(QFile::remove(Editor()));
-    Form1->PlayList = {"/s/a.script"};
-    Form1->CurPlayCount = 0;
-    Form1->aEditScript->trigger();
+    Program().Form1->PlayList = {"/s/a.script"};
+    Program().Form1->CurPlayCount = 0;
+    Program().Form1->Commands().aEditScript->trigger();
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     // The log could have been written: with the editor back, the same command writes it, and it
     // then holds that one start only.
     WriteStandIn(Editor());
-    Form1->aEditScript->trigger();
+    Program().Form1->Commands().aEditScript->trigger();
     EXPECT_EQ(WaitForLines(EditorLog(), 2), (QStringList{"1", "/s/a.script"}));
 }
 
 TEST_F(LaunchCommands, OpenListFileStartsTheListEditorAsItStands) {
     const QString editor = programFolder.filePath("My Tools/list editor");
     WriteStandIn(editor);
-    ConfIni->WriteString("Basic", "ListEditor", editor);
-    EXPECT_FALSE(Form1->aOpenLst->isVisible()) << "the command is there, its menu entry is not";
-    QFile::remove(Form1->PlayListFile()); // need not exist
-    Form1->aOpenLst->trigger();
-    EXPECT_EQ(WaitForLines(editor + ".log", 2), (QStringList{"1", Form1->PlayListFile()}));
+    Program().ConfIni->WriteString("Basic", "ListEditor", editor);
+    EXPECT_FALSE(Program().Form1->Commands().aOpenLst->isVisible())
+        << "the command is there, its menu entry is not";
+    QFile::remove(Program().Form1->PlayListFile()); // need not exist
+    Program().Form1->Commands().aOpenLst->trigger();
+    EXPECT_EQ(WaitForLines(editor + ".log", 2), (QStringList{"1", Program().Form1->PlayListFile()}));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
 TEST_F(LaunchCommands, AListEditorThatCannotStartIsNoError) {
-    ConfIni->WriteString("Basic", "ListEditor", programFolder.filePath("no such editor"));
-    Form1->aOpenLst->trigger();
+    Program().ConfIni->WriteString("Basic", "ListEditor", programFolder.filePath("no such editor"));
+    Program().Form1->Commands().aOpenLst->trigger();
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 

@@ -54,7 +54,7 @@ protected:
         WriteListIni("[1]\r\nLeft=40\r\nTop=40\r\nImageWidth=200\r\nImageHeight=150\r\n" + keys);
         WritePlayListFile("1", {photo});
         Start();
-        TForm1* w = WindowList.first();
+        TForm1* w = Program().WindowList.first();
         WaitForLoad(w);
         return w;
     }
@@ -68,7 +68,7 @@ TEST_F(PhotoWindow, ShowsASidewaysPhotoUprightFittedByItsUprightSides) {
     EXPECT_EQ(Stored(w, "ImageHeight"), 200);
     ExpectUpright(w->Image1->Picture());
 
-    w->aCopyImage->trigger();
+    w->Commands().aCopyImage->trigger();
     const QImage copied = QGuiApplication::clipboard()->image();
     ASSERT_EQ(copied.size(), QSize(100, 200));
     ExpectUpright(copied);

@@ -77,7 +77,7 @@ TEST_P(WindowShape, IsWhatTheWindowDrawsOutsideTheKeyColour) {
     WriteListIni("[1]\r\n" + GetParam().keys);
     WritePlayListFile("1", GetParam().withPicture ? QStringList{picture} : QStringList{});
     Start();
-    TForm1* w = WindowList.first();
+    TForm1* w = Program().WindowList.first();
     WaitForLoad(w);
     if (GetParam().loading) {
         w->lLoading->show();
@@ -101,7 +101,7 @@ TEST_F(WindowShapeCost, AStatusTextCostsTheLabelNotThePicture) {
     WriteListIni("[1]\r\nRealSize=1\r\n");
     WritePlayListFile("1", {picture});
     Start();
-    TForm1* w = WindowList.first();
+    TForm1* w = Program().WindowList.first();
     WaitForLoad(w);
     WaitFor([] { return false; }, 50);
     ASSERT_EQ(w->Image1->size(), QSize(900, 700));
@@ -204,7 +204,7 @@ class LongTexts : public ViewerProcess {};
 TEST_F(LongTexts, ACaptionLongerThanTheScreenIsCutWithAnEllipsis) {
     WriteListIni("[1]\r\n");
     Start();
-    TForm1* w = WindowList.first();
+    TForm1* w = Program().WindowList.first();
     const int screenWidth = w->screen()->geometry().width();
     w->ImageCaption = QString(100000, 'm');
     w->ShowLabel();

@@ -41,14 +41,14 @@ protected:
         }
         WriteListIni(ini);
         Start();
-        for (TForm1* window : WindowList)
+        for (TForm1* window : Program().WindowList)
             WaitForLoad(window);
     }
     TIniFile List() const { return TIniFile(dataDir + "list.ini"); }
     QString ListFile(const QString& id) const { return dataDir + "Lists/" + id + ".lst"; }
     // Runs "Remove" from the window's menu, then lets the destruction after the command happen.
     void Remove(TForm1* window) {
-        window->aRemove->trigger();
+        window->Commands().aRemove->trigger();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
@@ -64,21 +64,21 @@ protected:
 
 TEST_F(WindowSet, RemoveAsksThenErasesTheSectionAndPlaylistAndTheLastWindowStays) {
     StartWith({"ImageWidth=200\r\n", "ImageWidth=150\r\n"});
-    QPointer<TForm1> second = WindowList.at(1);
+    QPointer<TForm1> second = Program().WindowList.at(1);
     Remove(second);
     EXPECT_EQ(messages, QStringList{"Are you sure to remove window and it's settings?"});
     EXPECT_EQ(buttons.value(0), unsigned(mbYes | mbNo));
     EXPECT_TRUE(second.isNull());
-    EXPECT_EQ(WindowList, QList<TForm1*>{Form1.data()});
+    EXPECT_EQ(Program().WindowList, QList<TForm1*>{Program().Form1.data()});
     EXPECT_EQ(List().ReadSections(), QStringList{"1"});
     EXPECT_FALSE(QFileInfo::exists(ListFile("2")));
     EXPECT_TRUE(QFileInfo::exists(ListFile("1")));
 
     messages.clear();
-    Remove(Form1);
+    Remove(Program().Form1);
     EXPECT_EQ(messages, QStringList{"You can't to remove last window"});
     EXPECT_EQ(buttons.value(1), unsigned(mbOK));
-    EXPECT_EQ(WindowList.size(), 1);
+    EXPECT_EQ(Program().WindowList.size(), 1);
     EXPECT_EQ(List().ReadSections(), QStringList{"1"});
 }
 
@@ -86,23 +86,23 @@ TEST_F(WindowSet, AnsweringNoChangesNothing) {
     StartWith({"ImageWidth=200\r\n", "ImageWidth=150\r\n"});
     const QByteArray before = testsupport::ReadBytes(dataDir + "list.ini");
     answer = mrNo;
-    Remove(WindowList.at(1));
+    Remove(Program().WindowList.at(1));
     EXPECT_EQ(messages.size(), 1);
-    EXPECT_EQ(WindowList.size(), 2);
-    EXPECT_TRUE(WindowList.at(1)->isVisible());
+    EXPECT_EQ(Program().WindowList.size(), 2);
+    EXPECT_TRUE(Program().WindowList.at(1)->isVisible());
     EXPECT_EQ(testsupport::ReadBytes(dataDir + "list.ini"), before);
     EXPECT_TRUE(QFileInfo::exists(ListFile("2")));
 }
 
 TEST_F(WindowSet, TheFirstWindowMayBeRemovedAndTheOthersGoOn) {
     StartWith({"", "", ""});
-    TForm1* second = WindowList.at(1);
-    TForm1* third = WindowList.at(2);
-    Remove(Form1);
-    EXPECT_TRUE(Form1.isNull());
-    EXPECT_EQ(WindowList, (QList<TForm1*>{second, third}));
+    TForm1* second = Program().WindowList.at(1);
+    TForm1* third = Program().WindowList.at(2);
+    Remove(Program().Form1);
+    EXPECT_TRUE(Program().Form1.isNull());
+    EXPECT_EQ(Program().WindowList, (QList<TForm1*>{second, third}));
     EXPECT_EQ(List().ReadSections(), (QStringList{"2", "3"}));
-    second->aNext->trigger();
+    second->Commands().aNext->trigger();
     WaitForLoad(second);
     EXPECT_TRUE(second->isVisible());
 }
@@ -118,24 +118,24 @@ TEST_P(RemovedWhileRestoring, TheFirstWindowIsHeldByNothing) {
     QTimer menu;
     menu.setInterval(0);
     QObject::connect(&menu, &QTimer::timeout, [&] {
-        if (WindowList.size() < 2 || !WindowList.at(1)->isVisible())
+        if (Program().WindowList.size() < 2 || !Program().WindowList.at(1)->isVisible())
             return;
         menu.stop();
-        removed = WindowList.first();
-        removed->aRemove->trigger();
+        removed = Program().WindowList.first();
+        removed->Commands().aRemove->trigger();
     });
     menu.start();
     StartWith(QList<QByteArray>(sections, ""));
     ASSERT_FALSE(menu.isActive()) << "no events ran while the second window was shown";
     EXPECT_EQ(messages, QStringList{"Are you sure to remove window and it's settings?"});
-    EXPECT_TRUE(Form1.isNull());
-    EXPECT_EQ(WindowList.size(), sections - 1);
-    EXPECT_FALSE(WindowList.contains(removed.data()));
+    EXPECT_TRUE(Program().Form1.isNull());
+    EXPECT_EQ(Program().WindowList.size(), sections - 1);
+    EXPECT_FALSE(Program().WindowList.contains(removed.data()));
     EXPECT_FALSE(List().ReadSections().contains("1"));
     EXPECT_FALSE(QFileInfo::exists(ListFile("1")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(removed.isNull());
-    for (TForm1* window : WindowList) {
+    for (TForm1* window : Program().WindowList) {
         EXPECT_TRUE(window->isVisible());
         EXPECT_FALSE(window->IsEmpty) << "its first picture came";
     }
@@ -147,18 +147,14 @@ TEST_F(WindowSet, RemovingAWindowWhoseLoadWaitsHandsNothingOver) {
     testsupport::TestHttpServer server;
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(Qt::red);
-    const QByteArray jpeg = testsupport::ImageToJpeg(picture, 90);
-    server.Handle("/slow.jpg", [jpeg](const httplib::Request&, httplib::Response& response) {
-        QThread::msleep(400);
-        response.set_content(jpeg.toStdString(), "image/jpeg");
-    });
+    server.ReplyAfter(400, "/slow.jpg", testsupport::ImageToJpeg(picture, 90), "image/jpeg");
     StartWith({"", ""});
-    QPointer<TForm1> second = WindowList.at(1);
+    QPointer<TForm1> second = Program().WindowList.at(1);
     second->SetSource(server.Url("/slow.jpg"));
     ASSERT_NE(second->CurLoader(), nullptr);
     Remove(second);
     EXPECT_TRUE(second.isNull());
-    ASSERT_TRUE(Loaders->WaitAll());
+    ASSERT_TRUE(Program().Loaders->WaitAll());
     QCoreApplication::processEvents();
     // Nothing wrote the removed window's section or playlist back.
     EXPECT_EQ(List().ReadSections(), QStringList{"1"});
@@ -168,12 +164,12 @@ TEST_F(WindowSet, RemovingAWindowWhoseLoadWaitsHandsNothingOver) {
 TEST_F(WindowSet, RemovingAWindowInTheMiddleOfAFadeEndsTheFadeAndTheLoad) {
     WriteData("conf.ini", "[Basic]\r\nFadeValue=1\r\n"); // a fade of about a second
     StartWith({"", ""});
-    QPointer<TForm1> second = WindowList.at(1);
+    QPointer<TForm1> second = Program().WindowList.at(1);
     second->SetSource(Picture("fade.bmp"));
     ASSERT_TRUE(WaitFor([&] { return second->Fading; }));
     Remove(second);
     EXPECT_TRUE(second.isNull());
-    ASSERT_TRUE(Loaders->WaitAll(5000));
+    ASSERT_TRUE(Program().Loaders->WaitAll(5000));
     QCoreApplication::processEvents();
     EXPECT_EQ(List().ReadSections(), QStringList{"1"});
 }
@@ -204,14 +200,14 @@ TEST_P(NewWindow, SitsBesideItsSourceWithItsSizeTheDefaultFrameAndAStoredSection
     }
     WriteData("conf.ini", ("[Basic]\r\nFadeValue=200\r\nImageFrameDefault=" + frame + "\r\n").toUtf8());
     StartWith({"ImageWidth=200\r\nImageHeight=160\r\nStayOnTop=1\r\nLeft=100\r\nTop=50\r\n"});
-    TForm1* source = Form1;
+    TForm1* source = Program().Form1;
     source->move(100, 50);
     const QString item = Picture("new.bmp");
 
     TForm1* w = source->NewWindowFromItem(item);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(WindowList.last(), w);
-    EXPECT_EQ(WindowList.size(), 2);
+    EXPECT_EQ(Program().WindowList.last(), w);
+    EXPECT_EQ(Program().WindowList.size(), 2);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->pos(), QPoint(120, 70));
     EXPECT_EQ(w->Image1->size(), source->Image1->size());
@@ -243,14 +239,12 @@ TEST_P(NewWindow, SitsBesideItsSourceWithItsSizeTheDefaultFrameAndAStoredSection
 
     // Never moved: the next start puts it where it was shown, not in the screen's corner.
     const QString id = w->ID;
-    for (TForm1* window : QList<TForm1*>(WindowList))
-        delete window;
-    ProcessTearDown();
+    Restart();
     Start();
-    ASSERT_EQ(WindowList.size(), 2);
-    EXPECT_EQ(WindowList.at(1)->ID, id);
-    EXPECT_EQ(WindowList.at(1)->pos(), QPoint(120, 70));
-    EXPECT_EQ(WindowList.at(1)->ImageFrame(), framed ? frame : QString());
+    ASSERT_EQ(Program().WindowList.size(), 2);
+    EXPECT_EQ(Program().WindowList.at(1)->ID, id);
+    EXPECT_EQ(Program().WindowList.at(1)->pos(), QPoint(120, 70));
+    EXPECT_EQ(Program().WindowList.at(1)->ImageFrame(), framed ? frame : QString());
 }
 
 const TDefaultFrameCase defaultFrameCases[] = {
@@ -263,22 +257,22 @@ INSTANTIATE_TEST_SUITE_P(DefaultFrame, NewWindow, ::testing::ValuesIn(defaultFra
 
 TEST_F(WindowSet, AnEmptyItemMakesNoWindow) {
     StartWith({""});
-    EXPECT_EQ(Form1->NewWindowFromItem(""), nullptr);
-    EXPECT_EQ(WindowList.size(), 1);
+    EXPECT_EQ(Program().Form1->NewWindowFromItem(""), nullptr);
+    EXPECT_EQ(Program().WindowList.size(), 1);
     EXPECT_EQ(List().ReadSections(), QStringList{"1"});
 }
 
 TEST_F(WindowSet, FromImagesMakesOneWindowOfAllChosenFilesAndNothingWhenCancelled) {
     StartWith({""});
-    Form1->aNewPic->trigger();
-    EXPECT_EQ(WindowList.size(), 1);
+    Program().Form1->Commands().aNewPic->trigger();
+    EXPECT_EQ(Program().WindowList.size(), 1);
     ASSERT_EQ(fileRequests.size(), 1u);
     EXPECT_EQ(fileRequests[0].FilterIndex, 1);
 
     chosenFiles = {Picture("a.bmp"), Picture("b.bmp"), Picture("c.bmp")};
-    Form1->aNewPic->trigger();
-    ASSERT_EQ(WindowList.size(), 2);
-    TForm1* w = WindowList.last();
+    Program().Form1->Commands().aNewPic->trigger();
+    ASSERT_EQ(Program().WindowList.size(), 2);
+    TForm1* w = Program().WindowList.last();
     EXPECT_EQ(w->PlayList, chosenFiles);
     EXPECT_EQ(LoadPlayList(ListFile(w->ID)), chosenFiles);
     EXPECT_EQ(w->PlayListTime, dosdatetime::FileAge(ListFile(w->ID)));
@@ -291,25 +285,25 @@ TEST_F(WindowSet, FromImagesMakesOneWindowOfAllChosenFilesAndNothingWhenCancelle
 TEST_F(WindowSet, FromFolderAndFromScriptsChooseTheirKind) {
     StartWith({""});
     chosenFolder = Pictures();
-    Form1->aNewFolder->trigger();
-    ASSERT_EQ(WindowList.size(), 2);
-    EXPECT_EQ(WindowList.last()->PlayList, QStringList{Pictures()});
+    Program().Form1->Commands().aNewFolder->trigger();
+    ASSERT_EQ(Program().WindowList.size(), 2);
+    EXPECT_EQ(Program().WindowList.last()->PlayList, QStringList{Pictures()});
     EXPECT_EQ(fileRequests.back().Kind, TFileDialogKind::Folder);
-    WaitForLoad(WindowList.last());
+    WaitForLoad(Program().WindowList.last());
 
     const QString script = Pictures() + "/s.script";
     testsupport::WriteBytes(script, "begin end.");
     chosenFiles = {script};
-    Form1->aNewScript->trigger();
+    Program().Form1->Commands().aNewScript->trigger();
     EXPECT_EQ(fileRequests.back().FilterIndex, 2);
-    ASSERT_EQ(WindowList.size(), 3);
-    EXPECT_EQ(WindowList.last()->PlayList, QStringList{script});
+    ASSERT_EQ(Program().WindowList.size(), 3);
+    EXPECT_EQ(Program().WindowList.last()->PlayList, QStringList{script});
 }
 
 TEST_F(WindowSet, StayOnTopIsStoredOnChangeOnlyAndSwitchesInPlace) {
     StartWith({"", "StayOnTop=1\r\n"});
-    TForm1* w = Form1;
-    TForm1* other = WindowList.at(1);
+    TForm1* w = Program().Form1;
+    TForm1* other = Program().WindowList.at(1);
     w->move(40, 30);
     QCoreApplication::processEvents();
     const WId native = w->winId();
@@ -318,18 +312,18 @@ TEST_F(WindowSet, StayOnTopIsStoredOnChangeOnlyAndSwitchesInPlace) {
     w->SetOnTop(false);
     EXPECT_FALSE(List().ValueExists("1", "StayOnTop"));
 
-    w->aStayonTop->trigger();
+    w->Commands().aStayonTop->trigger();
     EXPECT_TRUE(w->OnTop());
-    EXPECT_TRUE(w->aStayonTop->isChecked());
+    EXPECT_TRUE(w->Commands().aStayonTop->isChecked());
     EXPECT_EQ(List().ReadString("1", "StayOnTop", ""), "1");
     EXPECT_TRUE(w->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->winId(), native);
     EXPECT_EQ(w->pos(), at);
 
-    w->aStayonTop->trigger();
+    w->Commands().aStayonTop->trigger();
     EXPECT_FALSE(w->OnTop());
-    EXPECT_FALSE(w->aStayonTop->isChecked());
+    EXPECT_FALSE(w->Commands().aStayonTop->isChecked());
     EXPECT_EQ(List().ReadString("1", "StayOnTop", ""), "0");
     EXPECT_FALSE(w->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(w->isVisible());
