@@ -206,8 +206,14 @@ private:
             const qsizetype left = FRead - s; // characters of the occurrence before the gap
             if (m - left > after)
                 continue;
-            if (QStringView(read + s, left) == FOld.first(left) &&
-                QStringView(pending, m - left) == FOld.sliced(left)) {
+            // Compared in place: this runs once a replacement in a chain, where a call costs more.
+            const QChar* want = FOld.data();
+            qsizetype i = 0;
+            while (i < left && read[s + i] == want[i])
+                ++i;
+            while (i >= left && i < m && pending[i - left] == want[i])
+                ++i;
+            if (i == m) {
                 start = s;
                 taken = m - left;
                 return true;
