@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A settings file of 10 and 40 MiB of blank lines with one key at its end, read by our INI reader and
+# A settings file of 10 and 15 MiB of blank lines (the reader refuses past 16 MiB) with one key at its end, read by our INI reader and
 # by Qt's QSettings, each as a whole process in one hyperfine run: median times, their ratio, peak
 # resident sizes (measured by bench_loader) and what each line costs beyond its own bytes. Needs
 # BENCH_BIN (the build's bench folder).
@@ -22,7 +22,7 @@ median_rss() {
 
 "$INI" make "$work/tiny.ini" 0
 base=$(median_rss "$INI" ours "$work/tiny.ini")
-for mb in 10 40; do
+for mb in 10 15; do
     file="$work/blank$mb.ini"
     "$INI" make "$file" "$mb"
     lines=$((mb * 1048576 / 2))

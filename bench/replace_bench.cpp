@@ -1,6 +1,7 @@
 // ReplaceSubString beside its peers in one process: QString::replace on pages whose replacements form
 // no new occurrence (the common case, where both give the same text), at 1 MB and 16 MB; and the
-// definition's plain search from the start on a chain of swaps, at two sizes. Medians of RUNS runs.
+// definition's plain search from the start on a chain of swaps, at two sizes. Medians of RUNS samples a side,
+// taken in turns.
 #include "ScriptUtils.h"
 
 #include <QString>
@@ -13,15 +14,47 @@
 
 namespace {
 
-double Median(int runs, const std::function<QString()>& work, QString& result) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
+using TClock = std::chrono::steady_clock;
+
+double SecondsSince(TClock::time_point start) {
+    return std::chrono::duration<double>(TClock::now() - start).count();
+}
+
+// One side of a comparison. A sample times enough calls to last about 20 ms: a single call of a
+// fraction of a millisecond measures mostly the clock and the machine's noise.
+struct TSide {
+    std::function<QString()> work;
+    QString result;
+    int calls = 1;
+    std::vector<double> times; // seconds per call, one a sample
+
+    void Calibrate() {
+        const auto start = TClock::now();
         result = work();
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        calls = int(std::clamp(0.02 / std::max(SecondsSince(start), 1e-7), 1.0, 100000.0));
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    void Sample() {
+        const auto start = TClock::now();
+        for (int i = 0; i < calls; ++i)
+            result = work();
+        times.push_back(SecondsSince(start) / calls);
+    }
+    double Median() {
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2];
+    }
+};
+
+// Median seconds per call of each side, the two taking turns so that a change in the machine's load
+// meets both.
+std::pair<double, double> Compare(int runs, TSide& ours, TSide& peer) {
+    ours.Calibrate();
+    peer.Calibrate();
+    for (int i = 0; i < runs; ++i) {
+        ours.Sample();
+        peer.Sample();
+    }
+    return {ours.Median(), peer.Median()};
 }
 
 // Markup of about size characters with an entity every few dozen.
@@ -50,12 +83,14 @@ int main() {
     const int runs = std::max(1, std::atoi(std::getenv("RUNS") ? std::getenv("RUNS") : "7"));
     for (const qsizetype size : {qsizetype(1) << 20, qsizetype(16) << 20}) {
         const QString page = Page(size);
-        QString ours, peer;
-        const double t = Median(
-            runs, [&] { return ReplaceSubString(page, "&amp;", "&"); }, ours);
-        const double p = Median(
-            runs, [&] { return QString(page).replace("&amp;", "&"); }, peer);
-        if (ours != peer) {
+        TSide ours{[&] {
+            return ReplaceSubString(page, "&amp;", "&");
+        }};
+        TSide peer{[&] {
+            return QString(page).replace("&amp;", "&");
+        }};
+        const auto [t, p] = Compare(runs, ours, peer);
+        if (ours.result != peer.result) {
             std::fprintf(stderr, "bench replace-page: results differ\n");
             return 1;
         }
@@ -65,12 +100,14 @@ int main() {
     }
     for (const int n : {150, 300}) {
         const QString chain = QString(n, u'a') + QString(n, u'b');
-        QString ours, peer;
-        const double t = Median(
-            runs, [&] { return ReplaceSubString(chain, "ab", "ba"); }, ours);
-        const double p = Median(
-            runs, [&] { return FromStart(chain, "ab", "ba"); }, peer);
-        if (ours != peer) {
+        TSide ours{[&] {
+            return ReplaceSubString(chain, "ab", "ba");
+        }};
+        TSide peer{[&] {
+            return FromStart(chain, "ab", "ba");
+        }};
+        const auto [t, p] = Compare(runs, ours, peer);
+        if (ours.result != peer.result) {
             std::fprintf(stderr, "bench replace-chain: results differ\n");
             return 1;
         }

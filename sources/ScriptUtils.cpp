@@ -10,6 +10,7 @@
 #include "Useful.h"
 #include "Variant.h"
 
+#include <QStringMatcher>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -131,7 +132,7 @@ namespace {
 class TGapText {
 public:
     TGapText(QStringView source, QStringView oldText, QStringView newText, qint64 maxLength)
-        : FOld(oldText), FNew(newText), FMaxLength(maxLength) {
+        : FOld(oldText), FNew(newText), FMatcher(oldText), FMaxLength(maxLength) {
         // Pairs that do not lengthen the text widen the gap with every replacement: no room is needed.
         const qsizetype room =
             newText.size() > oldText.size() ? std::min<qsizetype>(source.size() / 2 + 64, 1 << 20) : 0;
@@ -146,7 +147,7 @@ public:
         qsizetype taken = 0; // characters of it in the part still to read
         if (!Straddling(start, taken)) {
             const QStringView rest(FBuf.data() + FPending, FBuf.size() - FPending);
-            const qsizetype at = rest.indexOf(FOld);
+            const qsizetype at = FMatcher.indexIn(rest);
             FWork += at < 0 ? rest.size() : at;
             if (at < 0)
                 return false;
@@ -206,8 +207,14 @@ private:
             const qsizetype left = FRead - s; // characters of the occurrence before the gap
             if (m - left > after)
                 continue;
-            if (QStringView(read + s, left) == FOld.first(left) &&
-                QStringView(pending, m - left) == FOld.sliced(left)) {
+            // Compared in place: this runs once a replacement in a chain, where a call costs more.
+            const QChar* want = FOld.data();
+            qsizetype i = 0;
+            while (i < left && read[s + i] == want[i])
+                ++i;
+            while (i >= left && i < m && pending[i - left] == want[i])
+                ++i;
+            if (i == m) {
                 start = s;
                 taken = m - left;
                 return true;
@@ -239,6 +246,8 @@ private:
 
     QStringView FOld;
     QStringView FNew;
+    // Built once: a search per replacement would build its tables each time.
+    QStringMatcher FMatcher;
     qint64 FMaxLength;
     QString FBuf;
     qsizetype FRead = 0;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "ScriptLimits.h"
+
 #include <QByteArray>
 #include <QSize>
 #include <QString>
-
-#include "ScriptLimits.h"
 
 class TImageCache;
 class TVariant;

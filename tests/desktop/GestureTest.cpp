@@ -132,7 +132,10 @@ TEST_F(Gesture, HoveringTheCaptionShowsItOnBlue) {
     display->MouseMove(*glyph);
     EXPECT_TRUE(Near(PixelOnceNear(*between, Qt::blue), Qt::blue)) << "the caption's background";
     display->MouseMove(away);
-    EXPECT_TRUE(Near(PixelOnceNear(*between, below), below)) << "transparent again";
+    const QRgb after = PixelOnceNear(*between, below);
+    // Blue left behind means the leave was missed or the shape kept; the key colour, a shape not refreshed.
+    EXPECT_TRUE(Near(after, below)) << "transparent again, saw " << QColor(after).name().toStdString()
+                                    << " where the screen below is " << below.name().toStdString();
 }
 
 } // namespace
