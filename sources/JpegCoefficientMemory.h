@@ -21,6 +21,7 @@ public:
     // Arrays beyond cinfo's max_memory_to_use fail as libjpeg's own do without a backing store.
     void Serve(j_decompress_ptr cinfo);
 
+    // Kept for the memory manager's functions that libjpeg calls.
     struct Array {
         JDIMENSION BlocksPerRow = 0;
         JDIMENSION Rows = 0;
