@@ -165,34 +165,26 @@ TMaskLayer TWindowMask::Layer(const QWidget& control, const QRect& clip) {
         return layer;
     }
 
-    QString key;
+    TLayerKey key;
     const auto* image = qobject_cast<const TImage*>(&control);
     if (image) {
-        key = QStringLiteral("image %1 %2x%3 %4%5%6")
-                  .arg(image->Picture().cacheKey())
-                  .arg(control.width())
-                  .arg(control.height())
-                  .arg(image->Stretch)
-                  .arg(image->Proportional)
-                  .arg(image->Center);
+        key.Kind = TLayerKey::Picture;
+        key.PictureKey = image->Picture().cacheKey();
+        key.Flags = int(image->Stretch) | int(image->Proportional) << 1 | int(image->Center) << 2;
     } else if (const auto* label = qobject_cast<const QLabel*>(&control)) {
-        key = QStringLiteral("label %1x%2 %3 %4 %5 %6")
-                  .arg(control.width())
-                  .arg(control.height())
-                  .arg(control.palette().cacheKey())
-                  .arg(control.autoFillBackground())
-                  .arg(control.font().key(), label->text());
+        key.Kind = TLayerKey::Label;
+        key.PictureKey = control.palette().cacheKey();
+        key.Flags = int(control.autoFillBackground());
+        key.Font = control.font();
+        key.Text = label->text();
     } else if (const auto* keyed = dynamic_cast<const TMaskKeyed*>(&control)) {
-        key =
-            QStringLiteral("keyed %1x%2 %3").arg(control.width()).arg(control.height()).arg(keyed->MaskKey());
+        key.Kind = TLayerKey::Keyed;
+        key.Text = keyed->MaskKey();
     }
-    if (!key.isEmpty()) {
+    if (key.Kind != TLayerKey::None) {
+        key.Size = control.size();
         // Only the part inside the window is looked at, so where that part lies is part of the key.
-        key += QStringLiteral(" in %1,%2 %3x%4")
-                   .arg(clip.x())
-                   .arg(clip.y())
-                   .arg(clip.width())
-                   .arg(clip.height());
+        key.Clip = clip;
         const auto cached = FCache.constFind(&control);
         if (cached != FCache.constEnd() && cached->Key == key)
             return cached->Layer;
@@ -229,8 +221,8 @@ TMaskLayer TWindowMask::Layer(const QWidget& control, const QRect& clip) {
         layer.Opaque.translate(clip.topLeft());
         layer.Shown.translate(clip.topLeft());
     }
-    if (!key.isEmpty())
-        FCache.insert(&control, {key, layer});
+    if (key.Kind != TLayerKey::None)
+        FCache.insert(&control, {std::move(key), layer});
     return layer;
 }
 

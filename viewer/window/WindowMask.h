@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QRegion>
@@ -40,8 +41,20 @@ public:
     qint64 PixelsScanned() const { return FPixelsScanned; }
 
 private:
+    // What a control's layer was made of; compared field by field, as building it costs less than
+    // formatting it.
+    struct TLayerKey {
+        enum TKind { None, Picture, Label, Keyed } Kind = None;
+        qint64 PictureKey = 0; // the picture's cache key or the palette's
+        QSize Size;
+        int Flags = 0; // a picture's stretch, proportion and centring; a label's filled background
+        QFont Font;
+        QString Text; // a label's text or a keyed control's name of what it paints
+        QRect Clip;
+        bool operator==(const TLayerKey&) const = default;
+    };
     struct TCached {
-        QString Key;
+        TLayerKey Key;
         TMaskLayer Layer;
     };
     // The layer of the part of the control within clip (the control's own coordinates).
