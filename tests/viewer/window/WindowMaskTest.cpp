@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QScreen>
+#include <functional>
 #include <ostream>
 
 namespace {
@@ -244,6 +245,86 @@ TEST_F(MaskOfAFixedForm, ANamedControlIsLookedAtAgainOnlyWhenItsNameChanges) {
     mask.Build(form);
     EXPECT_EQ(mask.PixelsScanned(), 2 * once);
 }
+
+// Each change to what a control shows, after which a kept layer would leave a stale shape.
+struct KeptLayerCase {
+    const char* name;
+    std::function<void(TLabel&, TImage&)> change;
+};
+
+const KeptLayerCase keptLayerCases[] = {
+    {"LabelText",
+     [](TLabel& l, TImage&) {
+         l.SetCaption("a much longer caption");
+     }},
+    {"LabelFontSize",
+     [](TLabel& l, TImage&) {
+         QFont font = l.font();
+         font.setPixelSize(font.pixelSize() > 0 ? font.pixelSize() + 9 : 30);
+         l.setFont(font);
+     }},
+    {"LabelFontBold",
+     [](TLabel& l, TImage&) {
+         QFont font = l.font();
+         font.setBold(!font.bold());
+         l.setFont(font);
+     }},
+    {"LabelColourToTheKey",
+     [](TLabel& l, TImage&) {
+         l.SetFontColor(TColor(0x000080));
+     }},
+    {"LabelBackgroundFilled",
+     [](TLabel& l, TImage&) {
+         l.SetTransparent(false);
+     }},
+    {"LabelResized",
+     [](TLabel& l, TImage&) {
+         l.resize(l.width() + 7, l.height() + 5);
+     }},
+    {"LabelPartlyOutside",
+     [](TLabel& l, TImage&) {
+         l.move(80, 50);
+     }},
+    {"PictureReplaced",
+     [](TLabel&, TImage& i) {
+         QImage picture(40, 30, QImage::Format_RGB32);
+         picture.fill(Key);
+         picture.setPixel(3, 4, qRgb(0, 90, 0));
+         i.SetPicture(picture);
+     }},
+    {"PictureCentring",
+     [](TLabel&, TImage& i) {
+         i.Center = !i.Center;
+     }},
+    {"PictureStretching",
+     [](TLabel&, TImage& i) {
+         i.Stretch = !i.Stretch;
+     }},
+    {"PictureProportion",
+     [](TLabel&, TImage& i) {
+         i.Proportional = !i.Proportional;
+     }},
+};
+
+class KeptLayer : public MaskOfAFixedForm, public ::testing::WithParamInterface<KeptLayerCase> {};
+
+TEST_P(KeptLayer, GivesTheShapeAFreshLookWouldAfterTheChange) {
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(qRgb(0, 90, 0));
+    picture.setPixel(5, 5, Key);
+    auto* image = new TImage(&form, "picture");
+    image->setGeometry(0, 0, 60, 40);
+    image->SetPicture(picture);
+    auto* label = new TLabel(&form, "caption", "Caption");
+    label->SetFontColor(TColor(0x00FF00));
+    label->move(10, 30);
+    mask.Build(form);
+    GetParam().change(*label, *image);
+    EXPECT_EQ(mask.Build(form), TWindowMask(Key).Build(form));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KeptLayer, ::testing::ValuesIn(keptLayerCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class LongTexts : public ViewerProcess {};
 
