@@ -89,9 +89,13 @@ void TLabel::SetFontColor(TColor color) {
 void TLabel::AdjustBounds() {
     // Sized to the text as drawn; an empty text keeps the height of a line. A text wider than the
     // screen is cut with an ellipsis: no window can show more, and a wider one breaks the display.
-    const QFontMetrics metrics(font());
     const QScreen* on = screen();
     const int most = on ? on->geometry().width() : 4096;
+    TSizedFor now{FCaption, font(), most};
+    if (now == FSizedFor)
+        return;
+    FSizedFor = std::move(now);
+    const QFontMetrics metrics(font());
     // A text that fits is measured once: it is its own elided form (text variants aside).
     const int whole = metrics.horizontalAdvance(FCaption);
     if (whole < most && !FCaption.contains(QChar(0x9c))) {

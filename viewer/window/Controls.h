@@ -2,6 +2,7 @@
 
 #include "VclColor.h"
 
+#include <QFont>
 #include <QImage>
 #include <QLabel>
 #include <QWidget>
@@ -76,4 +77,12 @@ protected:
 private:
     QString FCaption; // the whole text; the label shows as much as the screen holds
     TColor FFontColor = clBlack;
+    // What the label was last sized for: a window sets its captions several times a picture,
+    // mostly to the text they hold.
+    struct TSizedFor {
+        QString Caption;
+        QFont Font;
+        int ScreenWidth = -1;
+        bool operator==(const TSizedFor&) const = default;
+    } FSizedFor;
 };
