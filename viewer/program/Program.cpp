@@ -43,6 +43,8 @@ void ShowFirstRunWindow(TForm1& w) {
     w.NormalizeImage(&w);
     w.move(20, 20);
     w.show();
+    // Not the screen's corner at the next start: the window comes back where it was first seen.
+    w.WritePlace(w.pos());
     w.RefreshShape();
 }
 

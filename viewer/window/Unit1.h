@@ -92,6 +92,8 @@ public:
     // another size since; then what the stored box would show (the stored box itself while no
     // picture is shown).
     QSize SizeToStore() const;
+    // Writes "Top" and "Left": the place the user sees is the one the next start restores.
+    void WritePlace(QPoint place);
 
     // ---- window set ----
     // Makes, stores and shows a new window playing Item, 20 px right of and below this one; none

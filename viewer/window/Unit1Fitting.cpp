@@ -38,6 +38,11 @@ QSize TForm1::SizeToStore() const {
                           qMax(FStoredBox.width(), FStoredBox.height()));
 }
 
+void TForm1::WritePlace(QPoint place) {
+    WriteWindowSetting(ID, TWindowSettings::KeyTop, place.y());
+    WriteWindowSetting(ID, TWindowSettings::KeyLeft, place.x());
+}
+
 void TForm1::ShowLabel() {
     SetLabelText();
     RefreshShape();

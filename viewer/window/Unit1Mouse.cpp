@@ -179,11 +179,8 @@ void TForm1::ApplyGesture(const TGestureAction& a, QPoint menuAt) {
         if (Program().PultForm && Program().PultForm->SourceForm() == this)
             Program().PultForm->RefreshPosition();
     }
-    if (a.WritePlace) {
-        const QPoint place = ScreenPos();
-        WriteWindowSetting(ID, TWindowSettings::KeyTop, place.y());
-        WriteWindowSetting(ID, TWindowSettings::KeyLeft, place.x());
-    }
+    if (a.WritePlace)
+        WritePlace(ScreenPos());
     if (a.LaunchCommand)
         LaunchFile(ImageCommand, QString(), QString(), 1);
     if (a.OpenMenu)

@@ -70,9 +70,8 @@ TForm1* TForm1::NewWindowFromItem(const QString& Item) {
     }
     W->show();
     W->move(ScreenPos() + QPoint(20, 20));
-    // The place the user sees is the one the next start restores, not the screen's corner.
-    WriteWindowSetting(W->ID, TWindowSettings::KeyTop, W->y());
-    WriteWindowSetting(W->ID, TWindowSettings::KeyLeft, W->x());
+    // Where the program put it: the window manager may not have placed it yet.
+    W->WritePlace(W->pos());
     W->RefreshShape();
     W->setAcceptDrops(true);
     return W;

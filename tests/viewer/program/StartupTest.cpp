@@ -42,6 +42,9 @@ TEST_F(Startup, WithoutStoredWindowsTheFirstRunWindowShowsItsDefaultPicture) {
     EXPECT_EQ(list.ReadSections(), QStringList{w->ID});
     EXPECT_EQ(list.ReadInteger(w->ID, "ImageWidth", 0), 320);
     EXPECT_EQ(list.ReadInteger(w->ID, "ImageHeight", 0), 240);
+    // And its place, so the next start shows it where it was first seen, not in the corner.
+    EXPECT_EQ(list.ReadInteger(w->ID, "Top", 0), 20);
+    EXPECT_EQ(list.ReadInteger(w->ID, "Left", 0), 20);
     EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
 }
 
