@@ -9,6 +9,7 @@
 #include <QHash>
 #include <cerrno>
 #include <ctime>
+#include <functional>
 #include <limits>
 #include <sys/stat.h>
 #include <vector>
@@ -110,6 +111,9 @@ struct Index {
             return nullptr;
         const auto it = s->keyIndex.constFind(Fold(key));
         return it == s->keyIndex.cend() ? nullptr : &s->keys[size_t(*it)];
+    }
+    KeyEntry* Find(const QString& section, const QString& key) {
+        return const_cast<KeyEntry*>(std::as_const(*this).Find(section, key));
     }
 };
 
@@ -420,8 +424,9 @@ struct TIniFile::Data {
         throw EIniFileException(QStringLiteral("Unable to write to %1: %2").arg(fileName, reason));
     }
 
-    // Writes the changed content to disk and only then takes it over.
-    void Commit(Content&& changed) {
+    // Writes the changed content to disk and only then takes it over. A change that keeps every line
+    // where it was may say what became of the index instead of having it built again.
+    void Commit(Content&& changed, const std::function<void()>& sameLines = {}) {
         const qint64 writeTime = Now();
         QByteArray written = Serialize(changed, bytes, codePage);
         try {
@@ -431,7 +436,10 @@ struct TIniFile::Data {
         }
         bytes = std::move(written);
         content = std::move(changed);
-        index = BuildIndex(content);
+        if (sameLines)
+            sameLines();
+        else
+            index = BuildIndex(content);
         signature = StatFile(fileName);
         checkedAt = writeTime;
     }
@@ -509,13 +517,18 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
     Content changed = d->content;
     std::vector<Line>& lines = changed.lines;
     const Eol eol = DefaultEol(changed);
-    if (const KeyEntry* entry = d->index.Find(section, key)) {
-        if (entry->value == TrimBlanks(value))
+    if (KeyEntry* entry = d->index.Find(section, key)) {
+        const QString trimmed = TrimBlanks(value);
+        if (entry->value == trimmed)
             return; // already on disk as asked
         Line& line = lines[size_t(entry->line)];
         line.text = entry->name + u'=' + value;
         line.dirty = true;
-    } else if (const SectionEntry* s = d->index.Find(section)) {
+        // The most frequent write (a window's size at every picture) moves no line.
+        d->Commit(std::move(changed), [entry, &trimmed] { entry->value = trimmed; });
+        return;
+    }
+    if (const SectionEntry* s = d->index.Find(section)) {
         // After the section's last key, so blank and comment lines before the next section stay there.
         const int after = s->keys.empty() ? s->header : s->keys.back().line;
         if (lines[size_t(after)].eol == Eol::None)

@@ -216,6 +216,14 @@ const WriteCase writeCases[] = {
      [](TIniFile& ini) { ini.DeleteKey("A", "K"); }, B("[A]\r\nj=2\r\n")},
     {"a duplicated key changes where it is read", B("[A]\r\nk=1\r\nk=2\r\n"),
      [](TIniFile& ini) { ini.WriteString("A", "K", "5"); }, B("[A]\r\nk=5\r\nk=2\r\n")},
+    {"changed values read back as a fresh read sees them", B("[A]\r\nk=1\r\nj=2\r\n[B]\r\nk=3\r\n"),
+     [](TIniFile& ini) {
+         ini.WriteString("A", "k", "  7  ");
+         ini.WriteString("a", "J", "8");
+         ini.WriteString("B", "k", "9");
+         ini.WriteString("A", "k", "7");
+     },
+     B("[A]\r\nk=  7  \r\nj=8\r\n[B]\r\nk=9\r\n")},
     {"an equal value writes nothing", B("[A]\r\n  k =  v  \r\n"),
      [](TIniFile& ini) { ini.WriteString("A", "k", "v"); }, B("[A]\r\n  k =  v  \r\n")},
     {"erasing or deleting what is not there writes nothing", std::nullopt,
