@@ -9,10 +9,14 @@ QString HistoryTimeText(const QDateTime& time) {
     const QTime t = time.time();
     if (t.hour() == 0 && t.minute() == 0 && t.second() == 0)
         return date;
-    // The long time format without the zone name, as the desktop shows times.
-    QString format = locale.timeFormat(QLocale::LongFormat);
-    format.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*")));
-    return date + QLatin1Char(' ') + locale.toString(t, format.trimmed());
+    // The long time format without the zone name, as the desktop shows times; worked out once, as
+    // every picture shown asks for it.
+    static const QString format = [&locale] {
+        QString format = locale.timeFormat(QLocale::LongFormat);
+        format.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*")));
+        return format.trimmed();
+    }();
+    return date + QLatin1Char(' ') + locale.toString(t, format);
 }
 
 void TPicsHistory::SetMax(int Value) {
