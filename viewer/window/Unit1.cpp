@@ -142,6 +142,8 @@ TImageLoader* TForm1::CurLoader() const {
 }
 
 void TForm1::HideLoading() {
+    if (lLoading->isHidden())
+        return; // the shape is already without it
     lLoading->hide();
     RefreshShape();
 }
