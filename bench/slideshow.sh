@@ -35,29 +35,29 @@ sleep 1
 ours() {
     rm -rf "$work/data" "$work/cache"
     mkdir -p "$work/data" "$work/cache"
-    read -r _ SHOWN _ PLANNED _ CPU _ PANEL < <(XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" \
+    read -r _ SHOWN _ PLANNED _ CPU _ PANEL _ WINDOW_CPU < <(XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" \
         QT_QPA_PLATFORM=offscreen "$BENCH_BIN/bench_slideshow" ours "$work/photos" "$1" "$SECONDS_RUN" "$INTERVAL" "$2")
 }
 
 for windows in $SIZES; do
     if [ "$windows" = 10 ]; then suffix=""; goal=0.45; else suffix="[$windows windows]"; goal=0.8; fi
     ours "$windows" on
-    on_shown=$SHOWN on_planned=$PLANNED on_cpu=$CPU on_panel=$PANEL
+    on_shown=$SHOWN on_planned=$PLANNED on_cpu=$CPU on_panel=$PANEL on_window=$WINDOW_CPU
     ours "$windows" off
-    off_shown=$SHOWN off_planned=$PLANNED off_cpu=$CPU off_panel=$PANEL
+    off_shown=$SHOWN off_planned=$PLANNED off_cpu=$CPU off_panel=$PANEL off_window=$WINDOW_CPU
     [ "$on_panel" = 1 ] && [ "$off_panel" = 0 ] ||
         echo "bench slideshow: the play panel was $on_panel with the pointer on a window, $off_panel with it off" >&2
 
     pids=()
     for i in $(seq 1 "$windows"); do
-        DISPLAY="$display" "$BENCH_BIN/bench_slideshow" peer "$SECONDS_RUN" \
+        DISPLAY="$display" "$BENCH_BIN/bench_slideshow" peer "$SECONDS_RUN" "$INTERVAL" \
             feh --slideshow-delay "$INTERVAL" --geometry 320x240 --scale-down --no-menus "$work/photos" \
             >"$work/feh$i.txt" 2>/dev/null &
         pids+=($!)
     done
     wait "${pids[@]}"
     feh_cpu=$(awk '{ s += $2 } END { printf "%.3f", s }' "$work"/feh*.txt)
-    # feh shows a picture at every interval; its count is the plan.
+    # feh shows a picture at every interval, its first at the start; its count is the plan.
     feh_shown=$((windows * (SECONDS_RUN / INTERVAL)))
 
     awk -v s="$on_shown" -v p="$on_planned" -v x="$suffix" 'BEGIN { printf "bench slideshow-throughput%s: %.0f%% of planned pictures (goal >= 95%%)\n", x, 100 * s / p }'
@@ -68,8 +68,8 @@ for windows in $SIZES; do
     awk -v a="$off_cpu" -v s="$off_shown" -v b="$feh_cpu" -v f="$feh_shown" -v x="$x" -v g="$goal" \
         'BEGIN { printf "bench cpu-per-picture-vs-feh%s: %.2fx (goal <= %sx)\n", x, (a / (s > 0 ? s : 1)) / (b / f), g }'
     for run in on off; do
-        eval "s=\$${run}_shown p=\$${run}_planned a=\$${run}_cpu"
-        awk -v w="$windows" -v r="$run" -v s="$s" -v p="$p" -v a="$a" -v b="$feh_cpu" -v f="$feh_shown" -v t="$SECONDS_RUN" \
-            'BEGIN { printf "  %d windows for %d s, pointer %s a window: %d of %d pictures shown, %.2f CPU s (%.1f ms a picture); feh %.2f CPU s for %d (%.1f ms a picture)\n", w, t, r == "on" ? "on" : "off", s, p, a, 1000 * a / (s > 0 ? s : 1), b, f, 1000 * b / f }'
+        eval "s=\$${run}_shown p=\$${run}_planned a=\$${run}_cpu m=\$${run}_window"
+        awk -v w="$windows" -v r="$run" -v s="$s" -v p="$p" -v a="$a" -v m="$m" -v b="$feh_cpu" -v f="$feh_shown" -v t="$SECONDS_RUN" \
+            'BEGIN { n = s > 0 ? s : 1; printf "  %d windows for %d s, pointer %s a window: %d of %d pictures shown, %.2f CPU s (%.1f ms a picture, %.1f of them on the window thread); feh %.2f CPU s for %d (%.1f ms a picture)\n", w, t, r == "on" ? "on" : "off", s, p, a, 1000 * a / n, 1000 * m / n, b, f, 1000 * b / f }'
     done
 done

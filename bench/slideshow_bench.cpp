@@ -1,11 +1,14 @@
 // Picture windows playing one folder at a fixed interval, counted as a user would see them.
 //   bench_slideshow ours FOLDER WINDOWS SECONDS INTERVAL POINTER
 //       runs the picture program's start-up over a list.ini of WINDOWS windows (in the data folder
-//       that XDG_DATA_HOME names) and prints "shown N planned M cpu S"; POINTER "on" leaves the
-//       offscreen pointer where it starts, over the first window (which then shows the play panel),
-//       "off" puts it beside every window
-//   bench_slideshow peer SECONDS COMMAND...
-//       runs COMMAND for SECONDS and prints the CPU seconds it used, "cpu S"
+//       that XDG_DATA_HOME names) and prints "shown N planned M cpu S panel P window-thread T";
+//       POINTER "on" leaves the offscreen pointer where it starts, over the first window (which then
+//       shows the play panel), "off" puts it beside every window
+//   bench_slideshow peer SECONDS INTERVAL COMMAND...
+//       runs COMMAND as long and prints the CPU seconds it used, "cpu S"
+// Both run SECONDS less a tenth of INTERVAL: the pictures due at 0, INTERVAL, ... SECONDS - INTERVAL
+// show, each with most of an interval to load and fade, and the one due at SECONDS does not start.
+// Every picture is counted, each window's first included, as the peer's first is.
 #include "GlimmoraProgram.h"
 #include "LoaderOwner.h"
 #include "MainForm.h"
@@ -28,6 +31,10 @@
 #include <unistd.h>
 
 namespace {
+
+int RunMilliseconds(int seconds, int interval) {
+    return seconds * 1000 - interval * 100;
+}
 
 double CpuSeconds(int who) {
     rusage usage{};
@@ -84,10 +91,9 @@ int Ours(int argc, char** argv) {
                      windows);
         return 1;
     }
-    // Each window's first picture comes with the start; the slideshow's pictures are counted after it,
-    // as each load ends (after its hand-over and fades).
+    // A picture is counted as its load ends (after its hand-over and fades).
     QList<QString> last(windows);
-    int shown = -windows;
+    int shown = 0;
     QObject::connect(Program().Loaders.get(), &TLoaderOwner::LoadEnded, &app, [&] {
         for (int i = 0; i < windows; ++i)
             if (Program().WindowList.at(i)->ImageURL != last.at(i)) {
@@ -95,26 +101,24 @@ int Ours(int argc, char** argv) {
                 ++shown;
             }
     });
-    // Most of an interval more, so the last planned step has time to load and fade in (a picture is
-    // counted once its load has ended), and the step after it has not come yet.
-    QTimer::singleShot(seconds * 1000 + interval * 900, &app, [] { QCoreApplication::exit(0); });
+    QTimer::singleShot(RunMilliseconds(seconds, interval), &app, [] { QCoreApplication::exit(0); });
     QApplication::exec();
     const int planned = windows * (seconds / interval);
     // Whether the run measured what it says: the panel up over the first window, or no panel.
-    std::printf("shown %d planned %d cpu %.3f panel %d\n", shown, planned, CpuSeconds(RUSAGE_SELF),
-                int(pultForm.isVisible()));
+    std::printf("shown %d planned %d cpu %.3f panel %d window-thread %.3f\n", shown, planned,
+                CpuSeconds(RUSAGE_SELF), int(pultForm.isVisible()), CpuSeconds(RUSAGE_THREAD));
     std::fflush(stdout);
     std::_Exit(0); // as the program ends: loaders still running go with the process
 }
 
 int Peer(char** argv) {
-    const int seconds = std::atoi(argv[2]);
+    const int milliseconds = RunMilliseconds(std::atoi(argv[2]), std::atoi(argv[3]));
     const pid_t child = fork();
     if (child == 0) {
-        execvp(argv[3], argv + 3);
+        execvp(argv[4], argv + 4);
         std::_Exit(127);
     }
-    sleep(unsigned(seconds));
+    usleep(useconds_t(milliseconds) * 1000);
     kill(child, SIGTERM);
     int status = 0;
     waitpid(child, &status, 0);
@@ -127,10 +131,9 @@ int Peer(char** argv) {
 int main(int argc, char** argv) {
     if (argc == 7 && qstrcmp(argv[1], "ours") == 0)
         return Ours(argc, argv);
-    if (argc >= 4 && qstrcmp(argv[1], "peer") == 0)
+    if (argc >= 5 && qstrcmp(argv[1], "peer") == 0)
         return Peer(argv);
-    std::fprintf(
-        stderr,
-        "usage: bench_slideshow ours FOLDER WINDOWS SECONDS INTERVAL on|off | peer SECONDS COMMAND...\n");
+    std::fprintf(stderr, "usage: bench_slideshow ours FOLDER WINDOWS SECONDS INTERVAL on|off | peer SECONDS "
+                         "INTERVAL COMMAND...\n");
     return 2;
 }
