@@ -95,6 +95,13 @@ protected:
     }
     // The source's interval began this long ago by the wall clock.
     void SinceStep(TForm1* w, qint64 ms) { wall = w->LastImageTime.addMSecs(ms); }
+    // The same for an interval the countdown has not met yet: on a slow run the panel's first tick
+    // (10 ms after it shows) can come while the pointer is still being moved, and the countdown keeps
+    // the start it met then.
+    void SinceNewStep(TForm1* w, qint64 ms) {
+        w->LastImageTime = w->LastImageTime.addMSecs(-1);
+        SinceStep(w, ms);
+    }
 
     QPoint pointer{5000, 5000};
     QPointer<QWidget> under;
@@ -189,9 +196,11 @@ TEST_P(Countdown, ShowsTheItemCountAndTheTimeLeftOfTheInterval) {
     w->PlayList = QStringList{"a", "b", "c"};
     Hover(w);
     ASSERT_TRUE(Program().PultForm->isVisible());
-    EXPECT_EQ(Program().PultForm->lStatus->text(), "Playing 3 items");
+    // The show's line, or on a slow run the countdown that takes its place 10 ms later.
+    const QString shown = Program().PultForm->lStatus->text();
+    EXPECT_TRUE(shown == "Playing 3 items" || shown.startsWith("3 items / ")) << shown.toStdString();
     Program().PultForm->TimeLocale = c.locale;
-    SinceStep(w, c.sinceStepMs);
+    SinceNewStep(w, c.sinceStepMs);
     Program().PultForm->Timer1Timer();
     EXPECT_EQ(Program().PultForm->lStatus->text(), QString::fromUtf8(c.text));
     EXPECT_TRUE(Program().PultForm->Timer1->isActive());
@@ -325,7 +334,7 @@ TEST_F(PlayPanel, AStepOfTheSourceRestartsTheCountdownAtOnce) {
     StartWindows({400});
     TForm1* w = Program().WindowList.first();
     Hover(w);
-    SinceStep(w, 12400);
+    SinceNewStep(w, 12400);
     Program().PultForm->Timer1Timer();
     ASSERT_EQ(Program().PultForm->lStatus->text(), "1 items / 00:00:17");
     for (QAction* step : {w->Commands().aNext, w->Commands().aPrevious}) {
