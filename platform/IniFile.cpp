@@ -9,7 +9,6 @@
 #include <QHash>
 #include <cerrno>
 #include <ctime>
-#include <functional>
 #include <limits>
 #include <sys/stat.h>
 #include <vector>
@@ -425,8 +424,8 @@ struct TIniFile::Data {
     }
 
     // Writes the changed content to disk and only then takes it over. A change that keeps every line
-    // where it was may say what became of the index instead of having it built again.
-    void Commit(Content&& changed, const std::function<void()>& sameLines = {}) {
+    // where it was keeps the index; its caller brings the changed value into it.
+    void Commit(Content&& changed, bool linesKept = false) {
         const qint64 writeTime = Now();
         QByteArray written = Serialize(changed, bytes, codePage);
         try {
@@ -436,9 +435,7 @@ struct TIniFile::Data {
         }
         bytes = std::move(written);
         content = std::move(changed);
-        if (sameLines)
-            sameLines();
-        else
+        if (!linesKept)
             index = BuildIndex(content);
         signature = StatFile(fileName);
         checkedAt = writeTime;
@@ -525,7 +522,8 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
         line.text = entry->name + u'=' + value;
         line.dirty = true;
         // The most frequent write (a window's size at every picture) moves no line.
-        d->Commit(std::move(changed), [entry, &trimmed] { entry->value = trimmed; });
+        d->Commit(std::move(changed), true);
+        entry->value = trimmed;
         return;
     }
     if (const SectionEntry* s = d->index.Find(section)) {
