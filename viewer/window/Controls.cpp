@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOption>
 
 TShape::TShape(QWidget* parent, const QString& name) : QWidget(parent) {
     setObjectName(name);
@@ -120,9 +122,41 @@ void TLabel::SetTransparent(bool value) {
     update();
 }
 
+const QImage& TLabel::TextImage() const {
+    TDrawnFor now{text(), font(), palette().cacheKey(), size(), isEnabled(), int(alignment()), logicalDpiY()};
+    if (now == FDrawnFor)
+        return FTextImage;
+    FDrawnFor = std::move(now);
+    FTextImage = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    if (FTextImage.isNull())
+        return FTextImage;
+    FTextImage.fill(Qt::transparent);
+    // Fonts in points take their pixel size from the device: the widget's resolution, not the picture's.
+    FTextImage.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+    FTextImage.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+    QPainter painter(&FTextImage);
+    painter.setFont(font());
+    // As QLabel draws plain text.
+    QStyleOption option;
+    option.initFrom(this);
+    const Qt::LayoutDirection direction = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    const int flags = int(QStyle::visualAlignment(direction, alignment())) |
+                      (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+    style()->drawItemText(&painter, rect(), flags, option.palette, isEnabled(), text(), foregroundRole());
+    return FTextImage;
+}
+
 void TLabel::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
     // A translucent widget gets no background from Qt, filled or not: it is painted here.
     if (!Transparent())
-        QPainter(this).fillRect(rect(), palette().color(QPalette::Window));
+        painter.fillRect(rect(), palette().color(QPalette::Window));
+    // Unsmoothed glyphs cover whole pixels, so the kept text laid over the background gives the
+    // pixels drawing it there would. Smoothed glyphs blend with what lies below: they are drawn.
+    if ((font().styleStrategy() & QFont::NoAntialias) && devicePixelRatio() == 1) {
+        painter.drawImage(0, 0, TextImage());
+        return;
+    }
+    painter.end();
     QLabel::paintEvent(event);
 }

@@ -66,6 +66,9 @@ public:
     // Off: the label's background colour (clBlue) is painted behind its text.
     bool Transparent() const { return !autoFillBackground(); }
     void SetTransparent(bool value);
+    // The text as the label draws it, on a transparent picture of the label's size. Kept until the
+    // text, font, colours, size or state change: a caption is drawn once a picture, not at each paint.
+    const QImage& TextImage() const;
 
 signals:
     void Click();
@@ -85,4 +88,16 @@ private:
         int ScreenWidth = -1;
         bool operator==(const TSizedFor&) const = default;
     } FSizedFor;
+    struct TDrawnFor {
+        QString Text;
+        QFont Font;
+        qint64 Palette = 0;
+        QSize Size;
+        bool Enabled = true;
+        int Alignment = 0;
+        int Dpi = 0;
+        bool operator==(const TDrawnFor&) const = default;
+    };
+    mutable TDrawnFor FDrawnFor;
+    mutable QImage FTextImage;
 };

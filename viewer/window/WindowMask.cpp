@@ -209,6 +209,13 @@ TMaskLayer TWindowMask::Layer(const QWidget& control, const QRect& clip) {
         }
         layer.Opaque.translate(seen.topLeft());
         layer.Shown.translate(seen.topLeft());
+    } else if (const auto* caption = qobject_cast<const TLabel*>(&control);
+               caption && caption->Transparent() && !clip.isEmpty()) {
+        // Its text alone, as drawn for its paint.
+        const QImage& drawn = caption->TextImage();
+        layer = Scan(clip == caption->rect() ? drawn : drawn.copy(clip));
+        layer.Opaque.translate(clip.topLeft());
+        layer.Shown.translate(clip.topLeft());
     } else if (!clip.isEmpty()) {
         // Any other control as it paints itself, its background only when it fills one.
         QImage drawn(clip.size(), QImage::Format_ARGB32_Premultiplied);
