@@ -296,10 +296,11 @@ void HorizontalRow4(const uint8_t* src, uint8_t* dst, const Contributions& c) {
 // The pass along x for one picture, by the fastest way this processor has.
 class HorizontalPass {
 public:
-    HorizontalPass(const Contributions& c, int inSize, int channels) : FC(c), FChannels(channels) {
+    HorizontalPass(std::shared_ptr<const Contributions> c, int inSize, int channels)
+        : FKeep(std::move(c)), FC(*FKeep), FChannels(channels) {
 #if defined(GLIMMORA_HAS_AVX2_PATH)
         if (channels == 4 && HasAvx2())
-            FWide = MakeWideWeights(c, inSize);
+            FWide = MakeWideWeights(FC, inSize);
 #else
         (void)inSize;
 #endif
@@ -322,11 +323,75 @@ public:
     }
 
 private:
+    const std::shared_ptr<const Contributions> FKeep;
     const Contributions& FC;
     const int FChannels;
 #if defined(GLIMMORA_HAS_AVX2_PATH)
     WideWeights FWide;
 #endif
+};
+
+// The weights of one axis and the pass along x made from them, as a fit of that size made them
+// last. Pictures of one camera fit to one window size alike, and working the weights out again is
+// a tenth of the resampling.
+struct TAxisKey {
+    int InSize = 0;
+    double Extent = 0;
+    int OutSize = 0;
+    double PlainUpTo = 0;
+    int Channels = 0; // 0: no pass along x
+    bool operator==(const TAxisKey&) const = default;
+};
+
+class TPreparedAxes {
+public:
+    static TPreparedAxes& Shared() {
+        // Never destroyed: loader threads may still fit after the end of main.
+        static TPreparedAxes* axes = new TPreparedAxes;
+        return *axes;
+    }
+
+    std::shared_ptr<const Contributions> Weights(const TAxisKey& key) {
+        return Find(FWeights, key, [&] {
+            return std::make_shared<const Contributions>(
+                MakeContributions(key.InSize, key.Extent, key.OutSize, key.PlainUpTo));
+        });
+    }
+
+    std::shared_ptr<const HorizontalPass> AlongX(const TAxisKey& key) {
+        return Find(FPasses, key, [&] {
+            TAxisKey weights = key;
+            weights.Channels = 0;
+            return std::make_shared<const HorizontalPass>(Weights(weights), key.InSize, key.Channels);
+        });
+    }
+
+private:
+    static constexpr size_t Kept = 16;
+    template <typename T> using TEntries = std::vector<std::pair<TAxisKey, std::shared_ptr<const T>>>;
+
+    // Made outside the lock: two threads may make one entry at once, the later one is kept.
+    template <typename T, typename Make>
+    std::shared_ptr<const T> Find(TEntries<T>& entries, const TAxisKey& key, Make make) {
+        {
+            std::lock_guard guard(FLock);
+            for (auto it = entries.begin(); it != entries.end(); ++it)
+                if (it->first == key) {
+                    std::rotate(entries.begin(), it, it + 1); // most recent first
+                    return entries.front().second;
+                }
+        }
+        std::shared_ptr<const T> made = make();
+        std::lock_guard guard(FLock);
+        entries.insert(entries.begin(), {key, made});
+        if (entries.size() > Kept)
+            entries.pop_back();
+        return made;
+    }
+
+    std::mutex FLock;
+    TEntries<Contributions> FWeights;
+    TEntries<HorizontalPass> FPasses;
 };
 
 // One target row along y from the rows of the intermediate; bytes are filtered independently.
@@ -424,18 +489,21 @@ QImage ResampleCubic(const QImage& source, const QSize& size, const QSizeF& exte
     const double extentW = extent.width() > 0 ? std::min<double>(extent.width(), in.width()) : in.width();
     const double extentH = extent.height() > 0 ? std::min<double>(extent.height(), in.height()) : in.height();
 
-    const Contributions cx = MakeContributions(in.width(), extentW, size.width());
-    const Contributions cy = MakeContributions(in.height(), extentH, size.height());
+    TPreparedAxes& axes = TPreparedAxes::Shared();
+    const std::shared_ptr<const HorizontalPass> alongX =
+        axes.AlongX({in.width(), extentW, size.width(), 1.0, channels});
+    const std::shared_ptr<const Contributions> cyKept =
+        axes.Weights({in.height(), extentH, size.height(), 1.0});
+    const Contributions& cy = *cyKept;
 
     // Along x first, only for the source rows that the y pass reads.
     const int rows = cy.Last - cy.First;
     const size_t midStride = static_cast<size_t>(size.width()) * channels;
     // Every byte is written before it is read: no need to clear it first.
     const auto mid = std::make_unique_for_overwrite<uint8_t[]>(midStride * size_t(rows));
-    const HorizontalPass alongX(cx, in.width(), channels);
     Parallel(rows, threads, [&](int begin, int end) {
         for (int r = begin; r < end; ++r)
-            alongX.Row(in.constScanLine(cy.First + r), mid.get() + midStride * r);
+            alongX->Row(in.constScanLine(cy.First + r), mid.get() + midStride * r);
     });
 
     QImage out(size, in.format());
@@ -519,8 +587,10 @@ private:
 };
 
 struct TRowResampler::State {
-    Contributions Cx, Cy;
-    std::unique_ptr<HorizontalPass> AlongX;
+    std::shared_ptr<const Contributions> CyKept;
+    const Contributions* Cy = nullptr;
+    int Last = 0; // source rows from this one on are not read
+    std::shared_ptr<const HorizontalPass> AlongX;
     size_t MidStride = 0;
     int RingRows = 0; // rows of the intermediate kept: the most any target row reads
     std::unique_ptr<uint8_t[]> Ring;
@@ -540,23 +610,25 @@ TRowResampler::TRowResampler(const QSize& source, const QSizeF& extent, const QS
         extent.width() > 0 ? std::min<double>(extent.width(), source.width()) : source.width();
     const double extentH =
         extent.height() > 0 ? std::min<double>(extent.height(), source.height()) : source.height();
-    F->Cx = MakeContributions(source.width(), extentW, target.width(), plainUpTo);
-    F->Cy = MakeContributions(source.height(), extentH, target.height(), plainUpTo);
-    F->AlongX = std::make_unique<HorizontalPass>(F->Cx, source.width(), channels);
+    TPreparedAxes& axes = TPreparedAxes::Shared();
+    F->AlongX = axes.AlongX({source.width(), extentW, target.width(), plainUpTo, channels});
+    F->CyKept = axes.Weights({source.height(), extentH, target.height(), plainUpTo});
+    F->Cy = F->CyKept.get();
+    F->Last = F->Cy->Last;
     F->MidStride = size_t(target.width()) * channels;
     // A target row is written once the last row of it and of every row above it has come; the rows
     // it reads from its first on must still be kept then.
     int last = 0;
     F->RingRows = 1;
     for (int y = 0; y < target.height(); ++y) {
-        last = std::max(last, F->Cy.Start[y] + F->Cy.Count[y] - 1);
-        F->RingRows = std::max(F->RingRows, last - F->Cy.Start[y] + 1);
+        last = std::max(last, F->Cy->Start[y] + F->Cy->Count[y] - 1);
+        F->RingRows = std::max(F->RingRows, last - F->Cy->Start[y] + 1);
     }
     F->Ring = std::make_unique_for_overwrite<uint8_t[]>(F->MidStride * size_t(F->RingRows));
-    F->Taps.resize(F->Cy.Taps);
+    F->Taps.resize(F->Cy->Taps);
     F->Out = PixelPool::Shared().Take(target, format);
     if (F->Out.isNull())
-        F->Cy.Last = 0; // nothing to read
+        F->Last = 0; // nothing to read
 }
 
 TRowResampler::~TRowResampler() {
@@ -564,7 +636,7 @@ TRowResampler::~TRowResampler() {
 }
 
 int TRowResampler::EndRow() const {
-    return F->Cy.Last;
+    return F->Last;
 }
 
 const QImage& TRowResampler::Result() const {
@@ -575,17 +647,17 @@ const QImage& TRowResampler::Result() const {
 void TRowResampler::Push(const uchar* row) {
     State& s = *F;
     const int r = s.Next++;
-    if (r < s.Cy.First || r >= s.Cy.Last)
+    if (r < s.Cy->First || r >= s.Last)
         return;
-    uint8_t* mid = s.Ring.get() + s.MidStride * size_t((r - s.Cy.First) % s.RingRows);
+    uint8_t* mid = s.Ring.get() + s.MidStride * size_t((r - s.Cy->First) % s.RingRows);
     s.AlongX->Row(row, mid);
     const int height = s.Out.height();
-    while (s.NextOut < height && s.Cy.Start[s.NextOut] + s.Cy.Count[s.NextOut] - 1 <= r) {
+    while (s.NextOut < height && s.Cy->Start[s.NextOut] + s.Cy->Count[s.NextOut] - 1 <= r) {
         const int y = s.NextOut++;
-        const int n = s.Cy.Count[y];
+        const int n = s.Cy->Count[y];
         for (int k = 0; k < n; ++k)
-            s.Taps[k] = s.Ring.get() + s.MidStride * size_t((s.Cy.Start[y] + k - s.Cy.First) % s.RingRows);
-        VerticalRow(s.Taps.data(), &s.Cy.Weights[static_cast<size_t>(y) * s.Cy.Taps], n, s.Out.scanLine(y),
+            s.Taps[k] = s.Ring.get() + s.MidStride * size_t((s.Cy->Start[y] + k - s.Cy->First) % s.RingRows);
+        VerticalRow(s.Taps.data(), &s.Cy->Weights[static_cast<size_t>(y) * s.Cy->Taps], n, s.Out.scanLine(y),
                     static_cast<int>(s.MidStride));
     }
 }

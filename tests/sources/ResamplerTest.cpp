@@ -140,6 +140,43 @@ TEST(RowResampler, ASlightReductionKeepsTheKernelsOwnWidthWhenAsked) {
     EXPECT_EQ(rowByRow(1.15), ResampleCubic(source, size));
 }
 
+// Fits alike in all but one thing, made in turn: each gets its own weights, not those of the fit
+// before it.
+TEST(RowResampler, FitsInTurnEachGetTheirOwnWeights) {
+    const QImage colour = ColourPattern(160, 120);
+    const QImage grey = colour.convertToFormat(QImage::Format_Grayscale8);
+    struct Fit {
+        const QImage* source;
+        QSizeF extent;
+        QSize size;
+        double plainUpTo;
+    };
+    const Fit fits[] = {
+        {&colour, QSizeF(160, 120), QSize(110, 80), 1.0},
+        {&colour, QSizeF(159.5, 119.25), QSize(110, 80), 1.0}, // a decode's partly covered last pixels
+        {&colour, QSizeF(160, 120), QSize(110, 80), 1.5},      // a plain kernel
+        {&colour, QSizeF(160, 120), QSize(111, 81), 1.0},
+        {&grey, QSizeF(160, 120), QSize(110, 80), 1.0},
+    };
+    auto fit = [](const Fit& f) {
+        TRowResampler rows(f.source->size(), f.extent, f.size, f.source->format(), f.plainUpTo);
+        for (int y = 0; y < f.source->height(); ++y)
+            rows.Push(f.source->constScanLine(y));
+        return rows.Result().copy();
+    };
+    std::vector<QImage> first;
+    for (const Fit& f : fits)
+        first.push_back(fit(f));
+    for (size_t i = 1; i < first.size(); ++i)
+        if (first[i].size() == first[0].size() && first[i].format() == first[0].format())
+            EXPECT_NE(first[i], first[0]) << "fit " << i << " took the weights of the first";
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < std::size(fits); ++i)
+            EXPECT_EQ(fit(fits[i]), first[i]) << "fit " << i << " made again";
+    EXPECT_LE(MaxDifference(first[0], ReferenceResample(colour, QSize(110, 80))), 1);
+    EXPECT_LE(MaxDifference(first[2], ReferenceResample(colour, QSize(110, 80), 1.5)), 1);
+}
+
 TEST(RowResampler, RowsBelowTheLastOneReadAreNotNeeded) {
     // Only the rows a target row reads are pushed: the target is whole all the same.
     const QImage source = ColourPattern(120, 90);
