@@ -23,9 +23,7 @@ QPainterPath Hills(int width, int height, double base, double amplitude, double 
     return path;
 }
 
-} // namespace
-
-QImage DefaultPicture() {
+QImage Drawn() {
     const int w = 400;
     const int h = 300;
     QImage image(w, h, QImage::Format_RGB32);
@@ -68,4 +66,12 @@ QImage DefaultPicture() {
     p.drawPath(Hills(w, h, h * 0.90, 9, 2.4, 4.0));
     p.end();
     return image;
+}
+
+} // namespace
+
+QImage DefaultPicture() {
+    // Drawn once: every window starts with it, and a start with many windows drew it for each.
+    static const QImage picture = Drawn();
+    return picture;
 }
