@@ -24,9 +24,9 @@ void TFrameControls::Place(const TFrameTiles& tiles, const TFrameRects& rects) {
             const bool made = !corner;
             if (made) {
                 corner = new TImage(FWindow, QString::fromLatin1(ControlName(part)));
-                corner->Stretch = false;
-                corner->Proportional = false;
-                corner->Center = false;
+                corner->SetStretch(false);
+                corner->SetProportional(false);
+                corner->SetCenter(false);
                 // Presses on the frame do nothing (the window routes the grip corner's itself).
                 corner->setAttribute(Qt::WA_NoMousePropagation);
                 FCorners[part] = corner;

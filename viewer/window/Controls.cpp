@@ -33,16 +33,48 @@ TImage::TImage(QWidget* parent, const QString& name) : QWidget(parent) {
 
 void TImage::SetPicture(const QImage& picture) {
     FPicture = picture;
+    Changed();
+}
+
+void TImage::SetStretch(bool value) {
+    FStretch = value;
+    Changed();
+}
+
+void TImage::SetProportional(bool value) {
+    FProportional = value;
+    Changed();
+}
+
+void TImage::SetCenter(bool value) {
+    FCenter = value;
+    Changed();
+}
+
+void TImage::Changed() {
+    MarkOpaque();
     update();
+}
+
+void TImage::MarkOpaque() {
+    // A picture without transparency that covers the whole control hides what lies below it: the
+    // window's background and the controls below are then not painted there.
+    setAttribute(Qt::WA_OpaquePaintEvent,
+                 !FPicture.isNull() && !FPicture.hasAlphaChannel() && PictureRect() == rect());
+}
+
+void TImage::resizeEvent(QResizeEvent* event) {
+    MarkOpaque();
+    QWidget::resizeEvent(event);
 }
 
 QRect TImage::PictureRect() const {
     QSize size = FPicture.size();
-    if (Stretch) {
-        size = Proportional ? size.scaled(this->size(), Qt::KeepAspectRatio) : this->size();
+    if (FStretch) {
+        size = FProportional ? size.scaled(this->size(), Qt::KeepAspectRatio) : this->size();
     }
     QPoint at(0, 0);
-    if (Center)
+    if (FCenter)
         at = QPoint((width() - size.width()) / 2, (height() - size.height()) / 2);
     return QRect(at, size);
 }

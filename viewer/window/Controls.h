@@ -37,19 +37,29 @@ public:
     void SetPicture(const QImage& picture);
     // Where the picture is drawn in the control.
     QRect PictureRect() const;
-    bool Stretch = true;
-    bool Proportional = true;
-    bool Center = true;
+    bool Stretch() const { return FStretch; }
+    void SetStretch(bool value);
+    bool Proportional() const { return FProportional; }
+    void SetProportional(bool value);
+    bool Center() const { return FCenter; }
+    void SetCenter(bool value);
 
 signals:
     void DoubleClick();
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
     void mouseDoubleClickEvent(QMouseEvent*) override;
 
 private:
+    void Changed();
+    void MarkOpaque();
+
     QImage FPicture;
+    bool FStretch = true;
+    bool FProportional = true;
+    bool FCenter = true;
 };
 
 // A caption line: transparent, sized to its text, drawn without smoothing when asked.

@@ -10,7 +10,7 @@ void TForm1::NormalizeImage(TForm1* f) {
 void TForm1::Normalize(std::optional<int> frameWidth) {
     // A fitted picture fills the area exactly; the default picture of a window that shows none yet
     // keeps its proportions in an area of any shape, centred.
-    Image1->Proportional = IsEmpty;
+    Image1->SetProportional(IsEmpty);
     SetLabelText(); // ShowLabel: its size is the layout's, which sizes the window
     const std::exception_ptr failure = LayOut({.Fit = true, .FrameWidth = frameWidth, .Reload = false});
 

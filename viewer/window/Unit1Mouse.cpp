@@ -149,7 +149,7 @@ void TForm1::ApplyGesture(const TGestureAction& a, QPoint menuAt) {
     if (a.FinishResize)
         FinishResize();
     if (a.BeginResize)
-        Image1->Proportional = true;
+        Image1->SetProportional(true);
     if (a.Raise) {
         show();
         raise();

@@ -170,7 +170,7 @@ TMaskLayer TWindowMask::Layer(const QWidget& control, const QRect& clip) {
     if (image) {
         key.Kind = TLayerKey::Picture;
         key.PictureKey = image->Picture().cacheKey();
-        key.Flags = int(image->Stretch) | int(image->Proportional) << 1 | int(image->Center) << 2;
+        key.Flags = int(image->Stretch()) | int(image->Proportional()) << 1 | int(image->Center()) << 2;
     } else if (const auto* label = qobject_cast<const QLabel*>(&control)) {
         key.Kind = TLayerKey::Label;
         key.PictureKey = control.palette().cacheKey();

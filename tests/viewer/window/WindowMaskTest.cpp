@@ -294,15 +294,15 @@ const KeptLayerCase keptLayerCases[] = {
      }},
     {"PictureCentring",
      [](TLabel&, TImage& i) {
-         i.Center = !i.Center;
+         i.SetCenter(!i.Center());
      }},
     {"PictureStretching",
      [](TLabel&, TImage& i) {
-         i.Stretch = !i.Stretch;
+         i.SetStretch(!i.Stretch());
      }},
     {"PictureProportion",
      [](TLabel&, TImage& i) {
-         i.Proportional = !i.Proportional;
+         i.SetProportional(!i.Proportional());
      }},
 };
 
