@@ -67,10 +67,6 @@ const SizedCase sizedCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, LabelSize, ::testing::ValuesIn(sizedCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-} // namespace
-
-namespace {
-
 struct DrawnCase {
     const char* name;
     QString text;
@@ -109,26 +105,22 @@ TEST_P(LabelDrawing, IsThePlainLabelsDrawing) {
     plain.setText(label.text());
     plain.resize(label.size());
 
-    for (int round = 0; round < 2; ++round) { // the second time from what the label kept
+    // The caption over the background, and the plain label over the background the caption paints.
+    auto expectPlainDrawing = [&](const char* when) {
         QImage drawn(label.size(), QImage::Format_RGB32);
         drawn.fill(behind);
         label.render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
         QImage expected(label.size(), QImage::Format_RGB32);
         expected.fill(c.transparent ? behind : label.palette().color(QPalette::Window));
         plain.render(&expected, QPoint(), QRegion(), QWidget::DrawChildren);
-        ASSERT_EQ(drawn, expected) << "round " << round;
-    }
-    // Each change draws anew.
+        EXPECT_EQ(drawn, expected) << when;
+    };
+    expectPlainDrawing("first");
+    expectPlainDrawing("again, from what the label kept");
     label.SetCaption(c.text + "!");
     plain.setText(label.text());
     plain.resize(label.size());
-    QImage drawn(label.size(), QImage::Format_RGB32);
-    drawn.fill(behind);
-    label.render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
-    QImage expected(label.size(), QImage::Format_RGB32);
-    expected.fill(c.transparent ? behind : label.palette().color(QPalette::Window));
-    plain.render(&expected, QPoint(), QRegion(), QWidget::DrawChildren);
-    EXPECT_EQ(drawn, expected) << "after a new text";
+    expectPlainDrawing("after a new text");
 }
 
 const DrawnCase drawnCases[] = {
