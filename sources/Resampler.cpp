@@ -367,7 +367,10 @@ public:
     }
 
 private:
-    static constexpr size_t Kept = 16;
+    // A folder of a few dozen picture sizes played in turn finds each size's axes still kept: a
+    // smaller list that pictures walk through in order would never be hit. An entry of a fit to a
+    // window of 320 pixels is about 8 KB.
+    static constexpr size_t Kept = 64;
     template <typename T> using TEntries = std::vector<std::pair<TAxisKey, std::shared_ptr<const T>>>;
 
     // Made outside the lock: two threads may make one entry at once, the later one is kept.
