@@ -590,8 +590,7 @@ private:
 };
 
 struct TRowResampler::State {
-    std::shared_ptr<const Contributions> CyKept;
-    const Contributions* Cy = nullptr;
+    std::shared_ptr<const Contributions> Cy;
     int Last = 0; // source rows from this one on are not read
     std::shared_ptr<const HorizontalPass> AlongX;
     size_t MidStride = 0;
@@ -615,8 +614,7 @@ TRowResampler::TRowResampler(const QSize& source, const QSizeF& extent, const QS
         extent.height() > 0 ? std::min<double>(extent.height(), source.height()) : source.height();
     TPreparedAxes& axes = TPreparedAxes::Shared();
     F->AlongX = axes.AlongX({source.width(), extentW, target.width(), plainUpTo, channels});
-    F->CyKept = axes.Weights({source.height(), extentH, target.height(), plainUpTo});
-    F->Cy = F->CyKept.get();
+    F->Cy = axes.Weights({source.height(), extentH, target.height(), plainUpTo});
     F->Last = F->Cy->Last;
     F->MidStride = size_t(target.width()) * channels;
     // A target row is written once the last row of it and of every row above it has come; the rows

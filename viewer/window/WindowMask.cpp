@@ -105,6 +105,23 @@ QRegion InBlocks(const QRegion& region, const QSize& size, int block) {
     return rows_.Region().intersected(QRect(QPoint(), size));
 }
 
+// A transparent caption's text alone, as drawn for its paint: the part within clip.
+QImage CaptionText(const TLabel& caption, const QRect& clip) {
+    const QImage& drawn = caption.TextImage();
+    return clip == caption.rect() ? drawn : drawn.copy(clip);
+}
+
+// Any other control as it paints itself, its background only when it fills one: the part within clip.
+QImage Drawn(const QWidget& control, const QRect& clip) {
+    QImage drawn(clip.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    QWidget::RenderFlags flags = QWidget::DrawChildren;
+    if (control.autoFillBackground())
+        flags |= QWidget::DrawWindowBackground;
+    const_cast<QWidget&>(control).render(&drawn, QPoint(), QRegion(clip), flags);
+    return drawn;
+}
+
 } // namespace
 
 TMaskLayer PictureMaskLayer(const QImage& picture, QRgb key) {
@@ -209,22 +226,9 @@ TMaskLayer TWindowMask::Layer(const QWidget& control, const QRect& clip) {
         }
         layer.Opaque.translate(seen.topLeft());
         layer.Shown.translate(seen.topLeft());
-    } else if (const auto* caption = qobject_cast<const TLabel*>(&control);
-               caption && caption->Transparent() && !clip.isEmpty()) {
-        // Its text alone, as drawn for its paint.
-        const QImage& drawn = caption->TextImage();
-        layer = Scan(clip == caption->rect() ? drawn : drawn.copy(clip));
-        layer.Opaque.translate(clip.topLeft());
-        layer.Shown.translate(clip.topLeft());
     } else if (!clip.isEmpty()) {
-        // Any other control as it paints itself, its background only when it fills one.
-        QImage drawn(clip.size(), QImage::Format_ARGB32_Premultiplied);
-        drawn.fill(Qt::transparent);
-        QWidget::RenderFlags flags = QWidget::DrawChildren;
-        if (control.autoFillBackground())
-            flags |= QWidget::DrawWindowBackground;
-        const_cast<QWidget&>(control).render(&drawn, QPoint(), QRegion(clip), flags);
-        layer = Scan(drawn);
+        const auto* caption = qobject_cast<const TLabel*>(&control);
+        layer = Scan(caption && caption->Transparent() ? CaptionText(*caption, clip) : Drawn(control, clip));
         layer.Opaque.translate(clip.topLeft());
         layer.Shown.translate(clip.topLeft());
     }
