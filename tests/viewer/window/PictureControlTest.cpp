@@ -34,6 +34,10 @@ public:
         Form.show();
     }
     QImage Shown() const { return Form.screen()->grabWindow(Form.winId()).toImage(); }
+    // Waits until the first picture covers the control on the screen.
+    bool Painted() const {
+        return viewertest::WaitFor([&] { return Shown().pixelColor(15, 15) == QColor(Qt::red); }, 5000);
+    }
     // Waits until every pixel of the control that the picture does not draw shows what lies below.
     bool BelowShowsAroundThePicture() const {
         const QRect picture =
@@ -67,8 +71,7 @@ class UncoveredPicture : public ::testing::TestWithParam<UncoverCase> {};
 // Once the picture leaves part of the control uncovered, that part shows what lies below again.
 TEST_P(UncoveredPicture, ShowsWhatLiesBelowWhereItDoesNotDraw) {
     PictureOverForm f;
-    ASSERT_TRUE(viewertest::WaitFor([&] { return f.Shown().pixelColor(15, 15) == QColor(Qt::red); }, 5000))
-        << "the picture covers first";
+    ASSERT_TRUE(f.Painted()) << "the picture covers first";
     GetParam().change(f.Image);
     ASSERT_TRUE(f.Image.Picture().isNull() || f.Image.PictureRect() != f.Image.rect())
         << "the case uncovers nothing";
@@ -106,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Table, UncoveredPicture, ::testing::ValuesIn(uncoverCas
 // A picture with transparent parts lets what lies below show through them.
 TEST(TransparentPicture, ShowsWhatLiesBelowThroughIt) {
     PictureOverForm f;
-    ASSERT_TRUE(viewertest::WaitFor([&] { return f.Shown().pixelColor(15, 15) == QColor(Qt::red); }, 5000));
+    ASSERT_TRUE(f.Painted());
     f.Image.SetPicture(Filled(50, 20, Qt::transparent, QImage::Format_ARGB32));
     EXPECT_TRUE(viewertest::WaitFor([&] { return f.Shown().pixelColor(50, 50) == Below; }, 2000));
 }
